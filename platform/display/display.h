@@ -1,0 +1,99 @@
+// display.h: the one interface between the layer and a display (X11 or headless).
+// A surface is one top-level window's pixels: 32-bit 0x00RRGGBB, owned by the display.
+// Everything here runs on the one thread that owns all windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace display {
+
+struct Surface;  // opaque; one per top-level window
+
+struct Rect {
+  int x, y, width, height;
+};
+
+struct Pixels {
+  uint32_t *bits;  // row-major, 0x00RRGGBB
+  int width, height;
+  int stride;      // in pixels
+};
+
+enum class EventType {
+  None,
+  PointerMove,   // x, y, rootX, rootY, modifiers
+  ButtonDown,    // button 1 left, 2 middle, 3 right; x, y, rootX, rootY, modifiers
+  ButtonUp,
+  Wheel,         // delta in WHEEL_DELTA units (+120 away from the user), x, y
+  KeyDown,       // vk, scancode, text (UTF-8 of the key with modifiers applied), modifiers, repeat
+  KeyUp,
+  FocusIn,       // the surface got the keyboard focus from the window manager
+  FocusOut,
+  Close,         // the window manager asked to close the window (WM_DELETE_WINDOW)
+  Exposed,       // part of the surface needs presenting again: x, y, width, height
+  Moved,         // the window manager moved the surface: rootX, rootY
+  Unmapped,      // iconified by the window manager
+  Mapped,        // restored by the window manager
+  Clipboard,     // the clipboard text asked for with RequestClipboard has arrived (text)
+};
+
+enum Modifier : unsigned {
+  ModShift = 1, ModControl = 2, ModAlt = 4, ModButton1 = 8, ModButton2 = 16, ModButton3 = 32,
+};
+
+struct Event {
+  EventType type = EventType::None;
+  Surface *surface = nullptr;
+  int x = 0, y = 0;          // surface-relative
+  int rootX = 0, rootY = 0;  // screen
+  int width = 0, height = 0;
+  int button = 0;
+  int wheel = 0;
+  unsigned vk = 0;           // the platform's virtual-key code
+  unsigned scancode = 0;
+  unsigned modifiers = 0;
+  bool repeat = false;
+  uint32_t time = 0;         // milliseconds
+  std::string text;          // UTF-8
+};
+
+struct SurfaceOptions {
+  Surface *owner = nullptr;  // transient-for (owned windows)
+  bool popup = false;        // override-redirect: drop-down lists, menus
+};
+
+// Opens the display chosen by WINLAYER_DISPLAY (x11 or headless; x11 by default when
+// DISPLAY is set, else headless is not chosen silently: Open fails). Returns false and
+// writes "cannot open display" to standard error when no display can be opened.
+bool Open();
+void Close();
+bool IsHeadless();
+void ScreenSize(int *width, int *height);
+
+Surface *CreateSurface(const Rect &frame, const SurfaceOptions &options);
+void DestroySurface(Surface *surface);
+// Moves and resizes; the pixels are kept where they still fit, new ones are undefined.
+void MoveSurface(Surface *surface, const Rect &frame);
+void ShowSurface(Surface *surface, bool visible);
+void IconifySurface(Surface *surface);
+Pixels SurfacePixels(Surface *surface);
+// Puts the changed rectangles of the pixels on the screen.
+void Present(Surface *surface, const Rect *rects, int count);
+void SetTitle(Surface *surface, const std::string &utf8);
+// ARGB icon for the window manager (_NET_WM_ICON); width * height entries.
+void SetIcon(Surface *surface, const uint32_t *argb, int width, int height);
+void SetFocus(Surface *surface);
+void Bell();
+
+// Clipboard text (CLIPBOARD and PRIMARY selections on X11).
+void SetClipboardText(bool primary, const std::string &utf8);
+// Asks for the selection's text; it arrives as a Clipboard event (possibly empty).
+void RequestClipboard(bool primary);
+
+// Waits up to timeoutMs (-1: forever, 0: poll) for the next event. Returns false on timeout.
+bool NextEvent(Event *event, int timeoutMs);
+// Wakes a NextEvent that is waiting (safe from a signal handler).
+void Wake();
+
+}  // namespace display
