@@ -1,0 +1,46 @@
+// gdi_internal.h: what gdi32 offers the rest of the layer (user32, shell32, dirarada), beyond
+// the platform's public functions. Not part of the platform's interface.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/display.h"
+
+namespace gdi {
+
+// A device context that draws into a top-level window's surface. `origin` is where the
+// DC's (0,0) lies on the surface; `clip` (surface coordinates) bounds every drawing.
+// The surface's pixels are fetched on each drawing call, so a resized surface is safe.
+HDC CreateSurfaceDC(display::Surface *surface, POINT origin, const RECT &clip, HWND hwnd);
+// Re-targets a surface DC (used when a cached DC is handed out again).
+void SetSurfaceDCGeometry(HDC hdc, POINT origin, const RECT &clip);
+// Frees a DC made by CreateSurfaceDC; selected objects are not deleted.
+void DeleteSurfaceDC(HDC hdc);
+// The window a surface DC was made for, or null.
+HWND SurfaceDCWindow(HDC hdc);
+// The DC's origin on its surface and its clip rectangle, in surface coordinates.
+bool GetSurfaceDCGeometry(HDC hdc, POINT *origin, RECT *clip);
+
+// An icon's pixels: premultiplied-free ARGB (alpha 0 = transparent), width * height.
+struct IconPixels {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  bool fIcon = true;
+  int xHotspot = 0, yHotspot = 0;
+};
+// Makes an HICON from ARGB pixels.
+HICON CreateIconFromPixels(const IconPixels &pixels);
+// The pixels of an icon, or null for a handle that is not a live icon.
+const IconPixels *GetIconPixels(HICON icon);
+// Decodes an icon image as stored in an .ico file or an RT_ICON resource
+// (BITMAPINFOHEADER with double height, colour table, XOR bits, AND mask; or a PNG image).
+// Every size and offset is checked against `size`; returns false for damaged data.
+bool DecodeIconImage(const BYTE *data, size_t size, IconPixels *out);
+
+// The stock system font (SYSTEM_FONT) and the default GUI font.
+HFONT SystemFont();
+
+}  // namespace gdi
