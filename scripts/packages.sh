@@ -1,0 +1,20 @@
+# Debian packages that building, running and testing Tavrik need, and a function that
+# installs only the missing ones (as root, with apt-get).
+TAVRIK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libx11-dev libxext-dev libfreetype-dev
+  libfontconfig-dev libpng-dev fonts-liberation2"
+TAVRIK_RUN_PACKAGES="xvfb x11-apps imagemagick"
+TAVRIK_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils imagemagick
+  desktop-file-utils python3-xdg libglib2.0-bin icoutils nsis"
+
+install_missing() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
