@@ -1,0 +1,83 @@
+// Start-up, the message loop and PumpMessages.
+#include "tavrik.h"
+#include "statusbar.h"
+
+HWND MainDialog = NULL;
+HINSTANCE ProgramInstance = NULL;
+WORD IconWidth = 0;
+WORD IconHeight = 0;
+char HelpText[128];
+
+WORD DialogBaseUnitX = 0;
+int AddRunning = 0;
+int SearchRunning = 0;
+int ConfirmEach = 0;
+int ShowIcons = 0;
+int AllSelected = 0;
+int ReadyShown = 0;
+WORD LastHelpId = 65535;
+
+static MSG LoopMessage;
+
+// Takes and handles, without waiting, what is pending for the main dialog and its
+// children. A quit request found here is posted again, so that the main loop sees it.
+void PumpMessages(void)
+{
+    MSG message;
+
+    while (PeekMessage(&message, MainDialog, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            return;
+        }
+        if (!IsDialogMessage(MainDialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+{
+    HWND clock;
+    HICON icon;
+
+    ProgramInstance = instance;
+    IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
+    IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
+
+    if (!RegisterStatusClasses(instance))
+        return 0;
+
+    MainDialog = CreateDialogParam(instance, MAKEINTRESOURCE(IDD_MAIN), NULL, MainDlgProc, 0);
+    if (MainDialog == NULL)
+        return 0;
+
+    icon = LoadIcon(instance, "SearchIcon");
+    if (icon != NULL)
+        SetClassLongPtr(MainDialog, GCLP_HICON, (LONG_PTR)icon);
+
+    if (!InitStatusBar(MainDialog))
+        return 0;
+    StatusLine = AddStatusField(instance, IDC_STATUSTEXT, 100, 0, FALSE);
+    clock = AddStatusField(instance, IDC_CLOCK, -13, -13, TRUE);
+    StatusClock = clock;
+    PlaceStatusBar(MainDialog);
+    if (clock != NULL)
+        SetTimer(MainDialog, 1, 1000, NULL);
+
+    if (LoadString(instance, IDS_STARTHELP, HelpText, sizeof(HelpText)) == 0)
+        return 0;
+    SetWindowText(StatusLine, HelpText);
+    ShowWindow(StatusLine, SW_SHOWNORMAL);
+
+    while (GetMessage(&LoopMessage, NULL, 0, 0) > 0) {
+        if (!IsDialogMessage(MainDialog, &LoopMessage)) {
+            TranslateMessage(&LoopMessage);
+            DispatchMessage(&LoopMessage);
+        }
+    }
+
+    DestroyWindow(MainDialog);
+    return 0;
+}
