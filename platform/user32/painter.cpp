@@ -1,0 +1,523 @@
+// painter.cpp: the classic look in one place: edges (DrawEdge), the focus rectangle, frame
+// controls, button faces, check marks, frames and captions. Diagonal edges and menu frame
+// controls are not drawn (they fail with ERROR_INVALID_PARAMETER).
+//
+// Sections: helpers, DrawEdge, focus, glyphs, DrawFrameControl, button parts, frames, caption.
+#include "user32/painter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace user::painter {
+
+// ---- helpers ----
+
+void FillSys(HDC hdc, const RECT &rc, int colorIndex) {
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  FillRect(hdc, &rc, GetSysColorBrush(colorIndex));
+}
+
+namespace {
+
+void Fill(HDC hdc, int l, int t, int r, int b, int colorIndex) {
+  RECT rc{l, t, r, b};
+  FillSys(hdc, rc, colorIndex);
+}
+
+// One bevel ring: top and left in `tl`, bottom and right in `br`, on the sides asked for.
+void Ring(HDC hdc, const RECT &rc, UINT sides, int tl, int br) {
+  if (sides & BF_TOP) Fill(hdc, rc.left, rc.top, rc.right, rc.top + 1, tl);
+  if (sides & BF_LEFT) Fill(hdc, rc.left, rc.top, rc.left + 1, rc.bottom, tl);
+  if (sides & BF_BOTTOM) Fill(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, br);
+  if (sides & BF_RIGHT) Fill(hdc, rc.right - 1, rc.top, rc.right, rc.bottom, br);
+}
+
+void Shrink(RECT *rc, UINT sides) {
+  if (sides & BF_LEFT) rc->left++;
+  if (sides & BF_TOP) rc->top++;
+  if (sides & BF_RIGHT) rc->right--;
+  if (sides & BF_BOTTOM) rc->bottom--;
+}
+
+HFONT CaptionFont() {
+  static HFONT font = nullptr;
+  if (!font)
+    font = CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  return font;
+}
+
+}  // namespace
+
+void FrameSys(HDC hdc, const RECT &rc, int colorIndex) { Ring(hdc, rc, BF_RECT, colorIndex, colorIndex); }
+
+// ---- DrawEdge ----
+
+namespace {
+
+// Colours of the outer and inner rings for an edge, as the classic scheme draws them.
+struct EdgeColors {
+  int outerTL = -1, outerBR = -1, innerTL = -1, innerBR = -1;
+};
+
+EdgeColors ColorsFor(UINT edge, UINT flags) {
+  EdgeColors c;
+  if (flags & BF_MONO) {
+    if (edge & BDR_OUTER) c.outerTL = c.outerBR = COLOR_WINDOWFRAME;
+    if (edge & BDR_INNER) c.innerTL = c.innerBR = COLOR_WINDOW;
+    return c;
+  }
+  if (flags & BF_FLAT) {
+    if (edge & BDR_OUTER) c.outerTL = c.outerBR = COLOR_BTNSHADOW;
+    if (edge & BDR_INNER) c.innerTL = c.innerBR = COLOR_BTNFACE;
+    return c;
+  }
+  bool soft = (flags & BF_SOFT) != 0;
+  if (edge & BDR_RAISEDOUTER) {
+    c.outerTL = soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT;
+    c.outerBR = COLOR_3DDKSHADOW;
+  } else if (edge & BDR_SUNKENOUTER) {
+    c.outerTL = soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW;
+    c.outerBR = COLOR_BTNHIGHLIGHT;
+  }
+  if (edge & BDR_RAISEDINNER) {
+    c.innerTL = soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT;
+    c.innerBR = COLOR_BTNSHADOW;
+  } else if (edge & BDR_SUNKENINNER) {
+    c.innerTL = soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW;
+    c.innerBR = COLOR_3DLIGHT;
+  }
+  return c;
+}
+
+}  // namespace
+
+}  // namespace user::painter
+
+using namespace user::painter;
+
+extern "C" BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
+  constexpr UINT kDiagonal = 0x0010;
+  if (!hdc || !qrc || (grfFlags & kDiagonal)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT rc = *qrc;
+  UINT sides = grfFlags & BF_RECT;
+  EdgeColors c = ColorsFor(edge, grfFlags);
+  if (c.outerTL >= 0) {
+    Ring(hdc, rc, sides, c.outerTL, c.outerBR);
+    Shrink(&rc, sides);
+  }
+  if (c.innerTL >= 0) {
+    Ring(hdc, rc, sides, c.innerTL, c.innerBR);
+    Shrink(&rc, sides);
+  }
+  if (grfFlags & BF_MIDDLE) FillSys(hdc, rc, (grfFlags & (BF_MONO | BF_FLAT)) ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (grfFlags & BF_ADJUST) *qrc = rc;
+  return TRUE;
+}
+
+// ---- focus ----
+
+// The focus rectangle: every other pixel of the outline inverted, so a second call removes it.
+extern "C" BOOL WINAPI DrawFocusRect(HDC hDC, const RECT *lprc) {
+  if (!hDC || !lprc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT &r = *lprc;
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  auto dot = [&](int x, int y) { PatBlt(hDC, x, y, 1, 1, DSTINVERT); };
+  // Walk the outline once, clockwise, so corners are not inverted twice.
+  int phase = 0;
+  for (int x = r.left; x < r.right; ++x, ++phase)
+    if (!(phase & 1)) dot(x, r.top);
+  for (int y = r.top + 1; y < r.bottom; ++y, ++phase)
+    if (!(phase & 1)) dot(r.right - 1, y);
+  if (r.bottom - 1 > r.top)
+    for (int x = r.right - 2; x >= r.left; --x, ++phase)
+      if (!(phase & 1)) dot(x, r.bottom - 1);
+  if (r.right - 1 > r.left)
+    for (int y = r.bottom - 2; y > r.top; --y, ++phase)
+      if (!(phase & 1)) dot(r.left, y);
+  return TRUE;
+}
+
+namespace user::painter {
+
+// ---- glyphs ----
+
+namespace {
+
+enum class Arrow { Up, Down, Left, Right };
+
+// A solid triangle centred in rc, `size` rows (1, 3, 5... pixels wide), in colorIndex.
+void DrawArrowGlyph(HDC hdc, const RECT &rc, Arrow dir, int size, int colorIndex, int dx = 0, int dy = 0) {
+  int cx = (rc.left + rc.right) / 2 + dx, cy = (rc.top + rc.bottom) / 2 + dy;
+  for (int i = 0; i < size; ++i) {
+    int half = size - 1 - i;  // widest row first
+    switch (dir) {
+      case Arrow::Down:
+        Fill(hdc, cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1, colorIndex);
+        break;
+      case Arrow::Up:
+        Fill(hdc, cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1, colorIndex);
+        break;
+      case Arrow::Right:
+        Fill(hdc, cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1, colorIndex);
+        break;
+      case Arrow::Left:
+        Fill(hdc, cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1, colorIndex);
+        break;
+    }
+  }
+}
+
+// The check mark: 7 pixels wide, 3 thick, lowest at column 2.
+void DrawCheckMark(HDC hdc, int x, int y, int colorIndex) {
+  static const int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
+  for (int i = 0; i < 7; ++i) Fill(hdc, x + i, y + kTop[i], x + i + 1, y + kTop[i] + 3, colorIndex);
+}
+
+// A glyph drawn disabled: the highlight copy one pixel down-right, then the shadow copy.
+template <typename Glyph>
+void Embossed(bool disabled, int normalColor, Glyph glyph) {
+  if (!disabled) {
+    glyph(0, normalColor);
+    return;
+  }
+  glyph(1, COLOR_BTNHIGHLIGHT);
+  glyph(0, COLOR_BTNSHADOW);
+}
+
+// Caption button glyphs inside a 16x14 button face.
+void DrawCaptionGlyph(HDC hdc, const RECT &face, UINT which, bool pushed, bool inactive) {
+  int ox = face.left + (pushed ? 1 : 0), oy = face.top + (pushed ? 1 : 0);
+  int w = face.right - face.left, h = face.bottom - face.top;
+  Embossed(inactive, COLOR_BTNTEXT, [&](int d, int color) {
+    int x = ox + d, y = oy + d;
+    switch (which) {
+      case DFCS_CAPTIONCLOSE: {  // an X, two pixels thick
+        int size = std::min(w, h) - 6;
+        int gx = x + (w - size) / 2 - 1, gy = y + (h - size) / 2;
+        for (int i = 0; i < size; ++i) {
+          Fill(hdc, gx + i, gy + i, gx + i + 2, gy + i + 1, color);
+          Fill(hdc, gx + size - 1 - i, gy + i, gx + size + 1 - i, gy + i + 1, color);
+        }
+        break;
+      }
+      case DFCS_CAPTIONMIN:  // a bar at the bottom
+        Fill(hdc, x + 4, y + h - 5, x + 10, y + h - 3, color);
+        break;
+      case DFCS_CAPTIONMAX:  // a window with a thick top
+        Fill(hdc, x + 3, y + 2, x + 12, y + 4, color);
+        FrameSys(hdc, RECT{x + 3, y + 2, x + 12, y + 11}, color);
+        break;
+      case DFCS_CAPTIONRESTORE:  // two overlapping windows
+        Fill(hdc, x + 5, y + 2, x + 12, y + 3, color);
+        FrameSys(hdc, RECT{x + 5, y + 2, x + 12, y + 8}, color);
+        Fill(hdc, x + 3, y + 5, x + 10, y + 6, color);
+        Fill(hdc, x + 3, y + 5, x + 10, y + 12, COLOR_BTNFACE);
+        Fill(hdc, x + 3, y + 5, x + 10, y + 7, color);
+        FrameSys(hdc, RECT{x + 3, y + 5, x + 10, y + 12}, color);
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+void DrawScrollArrow(HDC hdc, const RECT &rc, UINT which, UINT state) {
+  bool pushed = (state & DFCS_PUSHED) != 0;
+  if (pushed) {
+    FrameSys(hdc, rc, COLOR_BTNSHADOW);
+    FillSys(hdc, RECT{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1}, COLOR_BTNFACE);
+  } else {
+    RECT r = rc;
+    DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  }
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  int size = std::max(1, (std::min(w, h) - 4) / 3);  // 4 rows in a 16-pixel button
+  Arrow dir = Arrow::Down;
+  switch (which) {
+    case DFCS_SCROLLUP: dir = Arrow::Up; break;
+    case DFCS_SCROLLLEFT: dir = Arrow::Left; break;
+    case DFCS_SCROLLRIGHT: dir = Arrow::Right; break;
+    default: break;
+  }
+  int shift = pushed ? 1 : 0;
+  Embossed(state & DFCS_INACTIVE, COLOR_BTNTEXT, [&](int d, int color) {
+    DrawArrowGlyph(hdc, rc, dir, size, color, d + shift, d + shift);
+  });
+}
+
+void DrawScrollThumb(HDC hdc, const RECT &rc) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
+// ---- button parts ----
+
+RECT DrawButtonFace(HDC hdc, const RECT &rc, bool pushed, bool isDefault) {
+  RECT r = rc;
+  if (isDefault) {
+    FrameSys(hdc, r, COLOR_WINDOWFRAME);
+    InflateRect(&r, -1, -1);
+  }
+  if (pushed) {
+    // The pushed face: a dark outline and a flat shadow inside it.
+    if (!isDefault) {
+      FrameSys(hdc, r, COLOR_WINDOWFRAME);
+      InflateRect(&r, -1, -1);
+    }
+    FrameSys(hdc, r, COLOR_BTNSHADOW);
+    InflateRect(&r, -1, -1);
+    FillSys(hdc, r, COLOR_BTNFACE);
+    OffsetRect(&r, 1, 1);
+    return r;
+  }
+  DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE | BF_ADJUST);
+  return r;
+}
+
+void DrawButtonFocus(HDC hdc, const RECT &content) {
+  RECT r = content;
+  InflateRect(&r, -1, -1);
+  DrawFocusRect(hdc, &r);
+}
+
+RECT DrawClientEdge(HDC hdc, const RECT &rc) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  return r;
+}
+
+RECT DrawStaticEdge(HDC hdc, const RECT &rc) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  return r;
+}
+
+void DrawEtched(HDC hdc, const RECT &rc, UINT sides) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_ETCHED, sides);
+}
+
+void DrawCheckBox(HDC hdc, int x, int y, int checked, bool pushed, bool disabled) {
+  RECT box{x, y, x + kCheckBoxSize, y + kCheckBoxSize};
+  RECT inner = box;
+  DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillSys(hdc, inner, (pushed || disabled) ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (checked == 1)
+    DrawCheckMark(hdc, inner.left + 1, inner.top + 1, disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+  else if (checked == 2)
+    DrawCheckMark(hdc, inner.left + 1, inner.top + 1, COLOR_BTNSHADOW);
+}
+
+void DrawRadioButton(HDC hdc, int x, int y, bool checked, bool pushed, bool disabled) {
+  // Rows of the 12x12 circle: [start, end) of the outline's outer ring per row.
+  static const int kSpan[12][2] = {{4, 8}, {2, 10}, {1, 11}, {1, 11}, {0, 12}, {0, 12},
+                                   {0, 12}, {0, 12}, {1, 11}, {1, 11}, {2, 10}, {4, 8}};
+  int fill = (pushed || disabled) ? COLOR_BTNFACE : COLOR_WINDOW;
+  for (int row = 0; row < 12; ++row) {
+    int a = kSpan[row][0], b = kSpan[row][1];
+    // Upper-left half of the ring in shadow, lower-right in highlight; inside filled.
+    bool upper = row < 6;
+    Fill(hdc, x + a, y + row, x + b, y + row + 1, fill);
+    Fill(hdc, x + a, y + row, x + a + (row == 0 || row == 11 ? b - a : 1), y + row + 1,
+         upper ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+    Fill(hdc, x + b - 1, y + row, x + b, y + row + 1, upper ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+    if (row == 0) Fill(hdc, x + a, y, x + b, y + 1, COLOR_BTNSHADOW);
+    if (row == 11) Fill(hdc, x + a, y + 11, x + b, y + 12, COLOR_BTNHIGHLIGHT);
+  }
+  if (checked) {
+    int color = disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+    Fill(hdc, x + 5, y + 4, x + 7, y + 8, color);
+    Fill(hdc, x + 4, y + 5, x + 8, y + 7, color);
+  }
+}
+
+void DrawDisabledText(HDC hdc, LPCSTR text, int length, RECT rc, UINT format) {
+  COLORREF oldColor = GetTextColor(hdc);
+  int oldMode = SetBkMode(hdc, TRANSPARENT);
+  RECT shadow = rc;
+  OffsetRect(&shadow, 1, 1);
+  SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  DrawText(hdc, text, length, &shadow, format);
+  SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  DrawText(hdc, text, length, &rc, format);
+  SetTextColor(hdc, oldColor);
+  SetBkMode(hdc, oldMode);
+}
+
+// ---- frames ----
+
+RECT DrawDialogFrame(HDC hdc, const RECT &rc) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+  FrameSys(hdc, r, COLOR_BTNFACE);
+  InflateRect(&r, -1, -1);
+  return r;
+}
+
+RECT DrawThickFrame(HDC hdc, const RECT &rc, bool active) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+  int rest = GetSystemMetrics(SM_CXFRAME) - 2;
+  for (int i = 0; i < rest; ++i) {
+    FrameSys(hdc, r, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    InflateRect(&r, -1, -1);
+  }
+  return r;
+}
+
+RECT DrawThinBorder(HDC hdc, const RECT &rc) {
+  FrameSys(hdc, rc, COLOR_WINDOWFRAME);
+  RECT r = rc;
+  InflateRect(&r, -1, -1);
+  return r;
+}
+
+// ---- caption ----
+
+CaptionLayout LayoutCaption(const RECT &bar, DWORD style, DWORD exStyle) {
+  CaptionLayout l;
+  int bw = GetSystemMetrics(SM_CXSIZE) - 2, bh = GetSystemMetrics(SM_CYSIZE) - 4;
+  int top = bar.top + ((bar.bottom - bar.top) - bh) / 2;
+  int right = bar.right - 2;
+  l.text = bar;
+  l.text.left += 2;
+  if (style & WS_SYSMENU) {
+    l.hasClose = true;
+    l.close = RECT{right - bw, top, right, top + bh};
+    right = l.close.left - 2;
+    // Dialog frames without an icon of their own show no system-menu box in the classic look;
+    // other windows show the icon or the bar glyph.
+    if (!(exStyle & WS_EX_TOOLWINDOW)) {
+      l.hasSysMenu = true;
+      int side = bar.bottom - bar.top;
+      l.sysMenu = RECT{bar.left, bar.top, bar.left + side, bar.bottom};
+      l.text.left = l.sysMenu.right + 2;
+    }
+  }
+  if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
+    // Both boxes appear as soon as one is asked for; the other is drawn disabled.
+    l.hasMinimize = l.hasMaximize = true;
+    l.maximize = RECT{right - bw, top, right, top + bh};
+    l.minimize = RECT{l.maximize.left - bw, top, l.maximize.left, top + bh};
+    right = l.minimize.left - 2;
+  }
+  l.text.right = right;
+  return l;
+}
+
+namespace {
+
+void DrawCaptionButton(HDC hdc, const RECT &rc, UINT which, bool pushed, bool inactive) {
+  RECT face = rc;
+  if (pushed) {
+    DrawEdge(hdc, &face, EDGE_SUNKEN, BF_RECT | BF_SOFT | BF_MIDDLE);
+  } else {
+    DrawEdge(hdc, &face, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
+  }
+  DrawCaptionGlyph(hdc, rc, which, pushed, inactive);
+}
+
+// The classic system-menu box without an icon: a face-coloured box with a bar and its shadow.
+void DrawSysMenuBar(HDC hdc, const RECT &box) {
+  RECT r{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  FillSys(hdc, r, COLOR_BTNFACE);
+  int cy = (r.top + r.bottom) / 2;
+  int l = r.left + 3, rr = r.right - 3;
+  Fill(hdc, l, cy - 1, rr, cy + 1, COLOR_BTNHIGHLIGHT);
+  Fill(hdc, l + 1, cy + 1, rr + 1, cy + 2, COLOR_BTNTEXT);
+  Fill(hdc, rr, cy - 1, rr + 1, cy + 1, COLOR_BTNTEXT);
+}
+
+}  // namespace
+
+void DrawCaption(HDC hdc, const RECT &bar, DWORD style, DWORD exStyle, bool active, LPCSTR text,
+                 HICON smallIcon, int pressedHit, bool closeDisabled) {
+  FillSys(hdc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  CaptionLayout l = LayoutCaption(bar, style, exStyle);
+  if (l.hasSysMenu) {
+    if (smallIcon) {
+      int side = GetSystemMetrics(SM_CXSMICON);
+      int x = l.sysMenu.left + ((l.sysMenu.right - l.sysMenu.left) - side) / 2;
+      int y = l.sysMenu.top + ((l.sysMenu.bottom - l.sysMenu.top) - side) / 2;
+      DrawIconEx(hdc, x, y, smallIcon, side, side, 0, nullptr, DI_NORMAL);
+    } else {
+      DrawSysMenuBar(hdc, l.sysMenu);
+    }
+  }
+  if (l.hasClose) DrawCaptionButton(hdc, l.close, DFCS_CAPTIONCLOSE, pressedHit == HTCLOSE, closeDisabled);
+  if (l.hasMaximize)
+    DrawCaptionButton(hdc, l.maximize, (style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX,
+                      pressedHit == HTMAXBUTTON, !(style & WS_MAXIMIZEBOX));
+  if (l.hasMinimize)
+    DrawCaptionButton(hdc, l.minimize, (style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN,
+                      pressedHit == HTMINBUTTON, !(style & WS_MINIMIZEBOX));
+  if (text && *text && l.text.right > l.text.left) {
+    HGDIOBJ oldFont = SelectObject(hdc, CaptionFont());
+    COLORREF oldColor = SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    int oldMode = SetBkMode(hdc, TRANSPARENT);
+    RECT tr = l.text;
+    DrawText(hdc, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetBkMode(hdc, oldMode);
+    SetTextColor(hdc, oldColor);
+    SelectObject(hdc, oldFont);
+  }
+}
+
+}  // namespace user::painter
+
+// ---- DrawFrameControl ----
+
+extern "C" BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState) {
+  if (!hdc || !lprc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT &rc = *lprc;
+  bool pushed = (uState & DFCS_PUSHED) != 0, inactive = (uState & DFCS_INACTIVE) != 0;
+  switch (uType) {
+    case DFC_CAPTION: {
+      UINT which = uState & 0xFF;
+      if (which > DFCS_CAPTIONRESTORE) break;
+      RECT face = rc;
+      DrawEdge(hdc, &face, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);
+      DrawCaptionGlyph(hdc, rc, which, pushed, inactive);
+      return TRUE;
+    }
+    case DFC_SCROLL: {
+      UINT which = uState & 0xFF;
+      if (which > DFCS_SCROLLRIGHT && which != DFCS_SCROLLCOMBOBOX) break;
+      DrawScrollArrow(hdc, rc, which == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : which, uState);
+      return TRUE;
+    }
+    case DFC_BUTTON: {
+      UINT kind = uState & 0xFF;
+      if (kind == DFCS_BUTTONPUSH) {
+        DrawButtonFace(hdc, rc, pushed, false);
+        return TRUE;
+      }
+      int x = rc.left + ((rc.right - rc.left) - kCheckBoxSize) / 2;
+      int y = rc.top + ((rc.bottom - rc.top) - kCheckBoxSize) / 2;
+      if (kind == DFCS_BUTTONCHECK || kind == DFCS_BUTTON3STATE) {
+        int checked = (uState & DFCS_CHECKED) ? (kind == DFCS_BUTTON3STATE ? 2 : 1) : 0;
+        DrawCheckBox(hdc, x, y, checked, pushed, inactive);
+        return TRUE;
+      }
+      if (kind == DFCS_BUTTONRADIO) {
+        DrawRadioButton(hdc, x, y, (uState & DFCS_CHECKED) != 0, pushed, inactive);
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}

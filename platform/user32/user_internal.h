@@ -1,0 +1,62 @@
+// user_internal.h: what the user32 core offers the controls, the dialog manager and the rest of
+// the layer beyond the platform's public functions. Not part of the platform's interface.
+#pragma once
+
+#include <windows.h>
+
+namespace user {
+
+// Opens the display (once; later calls return the first answer) and registers the built-in
+// classes. Called lazily by the first CreateWindowEx, GetSystemMetrics(SM_CXSCREEN) etc., and
+// by the process entry. Returns false when no display can be opened (the display has then
+// written "cannot open display" to standard error).
+bool Initialize();
+// True once Initialize has succeeded.
+bool IsInitialized();
+
+// Registers a global class (as CS_GLOBALCLASS, owned by no instance: found from any
+// hInstance). Used by the built-in classes; a second registration of the same name replaces
+// nothing and returns false.
+bool RegisterBuiltinClass(const WNDCLASSEXA &wc);
+
+// Each built-in class's file defines its registration function, which calls
+// RegisterBuiltinClass; Initialize calls them all, in this order. Until a file lands, a weak
+// empty default (weak_defaults.cpp) keeps the build linking.
+void RegisterButtonClass();     // "Button"     controls/button.cpp
+void RegisterEditClass();       // "Edit"       controls/edit.cpp
+void RegisterStaticClass();     // "Static"     controls/static.cpp
+void RegisterListBoxClass();    // "ListBox"    controls/listbox.cpp
+void RegisterComboBoxClass();   // "ComboBox"   controls/combobox.cpp
+void RegisterComboLBoxClass();  // "ComboLBox"  controls/combobox.cpp or listbox.cpp
+void RegisterScrollBarClass();  // "ScrollBar"  controls/scrollbar.cpp
+void RegisterDialogClass();     // "#32770"     dialog*.cpp
+
+// The stock system font, as WM_GETFONT's "no font set" answer means.
+HFONT SystemFont();
+
+// Top-level windows and their surfaces:
+// - A top-level window (no WS_CHILD) owns one display surface the size of its window
+//   rectangle; children draw into it.
+// - A WS_POPUP window without WS_CAPTION (a dropped list, a menu) gets an override-redirect
+//   popup surface: the window manager neither decorates nor moves it. Everything else is
+//   managed, undecorated (the layer draws the frame), transient for its owner.
+// - A popup's surface appears above every managed surface; give it capture (SetCapture)
+//   to see clicks outside it: they arrive with coordinates outside its client area.
+
+// The window under a screen point, as the input routing sees it (topmost enabled, visible,
+// HTTRANSPARENT skipped), with the hit-test code; null when none of ours is there.
+HWND HitTestPoint(POINT screen, int *hitCode);
+
+// Surface-relative rectangle of a window (its window rectangle on its top-level's surface).
+bool WindowRectOnSurface(HWND hwnd, RECT *out);
+
+// Presents every changed part of every surface now (the queue does it when idle; tests that
+// read pixels right after drawing call this or pump the queue).
+void FlushSurfaces();
+
+// Runs the queue until nothing is pending (sent, posted, input from the display, paint and due
+// timers), dispatching everything. Returns false if WM_QUIT was seen (it is then left pending).
+// For tests and for code that must let the screen catch up.
+bool PumpPending();
+
+}  // namespace user
