@@ -1,0 +1,349 @@
+// Platform paths and POSIX paths (see paths.h), and the current directories: the process's own
+// (which is also the POSIX one, so children and relative POSIX calls agree) and one per drive.
+// No network or device paths ("\\server\share", "\\?\", "\\.\").
+//
+//   Folding      components, "." and "..", the full platform form
+//   Mapping      PlatformToPosix with case-insensitive matching, PosixToPlatform
+//   Errors       errno to the platform's error codes
+//   Current dir  GetCurrentDirectory, SetCurrentDirectory
+#include "kernel32/paths.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "kernel32/casefold.h"
+
+namespace kernel32 {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+// ---- Current directory state ----
+
+struct CurrentDirs {
+  bool ready = false;
+  char drive = 'C';
+  std::array<std::string, 26> perDrive;  // full platform paths; empty = that drive's root
+};
+
+CurrentDirs &Dirs() {
+  static CurrentDirs dirs;
+  if (!dirs.ready) {
+    dirs.ready = true;
+    std::string here;
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) && PosixToPlatform(buf, &here)) {
+      dirs.drive = here[0];
+      dirs.perDrive[here[0] - 'A'] = here;
+    }
+  }
+  return dirs;
+}
+
+std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+
+std::string CurrentDirOf(char letter) {
+  const std::string &d = Dirs().perDrive[letter - 'A'];
+  return d.empty() ? DriveRoot(letter) : d;
+}
+
+// ---- Folding ----
+
+// Appends the components of text to comps, folding "." and "..".
+void FoldInto(std::string_view text, std::vector<std::string_view> *comps) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsSeparator(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsSeparator(text[i])) ++i;
+    std::string_view c = text.substr(start, i - start);
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!comps->empty()) comps->pop_back();
+      continue;
+    }
+    comps->push_back(c);
+  }
+}
+
+// The same for POSIX paths, where only '/' separates.
+void FoldPosixInto(std::string_view text, std::vector<std::string> *comps) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == '/') ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != '/') ++i;
+    std::string_view c = text.substr(start, i - start);
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!comps->empty()) comps->pop_back();
+      continue;
+    }
+    comps->emplace_back(c);
+  }
+}
+
+// ---- Mapping ----
+
+// Finds a name in dir equal to name ignoring case: the first such name in byte order.
+bool FindNoCase(const std::string &dir, std::string_view name, std::string *found) {
+  DIR *d = opendir(dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent *e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (!EqualNoCase(n, name)) continue;
+    if (!any || n < std::string_view(*found)) *found = std::string(n);
+    any = true;
+  }
+  closedir(d);
+  return any;
+}
+
+std::string JoinPosix(const std::string &base, std::string_view comp) {
+  std::string out = base;
+  if (out.empty() || out.back() != '/') out += '/';
+  out += comp;
+  return out;
+}
+
+// Joins comps under root, matching each missing component case-insensitively.
+std::string ResolveUnder(const std::string &root, const std::vector<std::string_view> &comps) {
+  std::string exact = root;
+  for (std::string_view c : comps) exact = JoinPosix(exact, c);
+  struct stat st;
+  if (comps.empty() || lstat(exact.c_str(), &st) == 0 || errno != ENOENT) return exact;
+
+  std::string out = root;
+  bool searching = true;
+  for (std::string_view c : comps) {
+    std::string next = JoinPosix(out, c);
+    if (searching && lstat(next.c_str(), &st) != 0) {
+      std::string match;
+      if (errno == ENOENT && FindNoCase(out, c, &match)) {
+        next = JoinPosix(out, match);
+      } else {
+        searching = false;  // nothing below a missing component can exist
+      }
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool FullPlatformPath(const char *platformPath, std::string *full) {
+  if (!platformPath || !full) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::string_view s = platformPath;
+  if (s.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  char drive;
+  std::string base;
+  std::string_view rest;
+  if (s.size() >= 2 && IsDriveLetter(s[0]) && s[1] == ':') {
+    drive = UpperLetter(s[0]);
+    rest = s.substr(2);
+    base = (!rest.empty() && IsSeparator(rest[0])) ? DriveRoot(drive) : CurrentDirOf(drive);
+  } else if (s.size() >= 2 && IsSeparator(s[0]) && IsSeparator(s[1])) {
+    SetLastError(ERROR_BAD_PATHNAME);
+    return false;
+  } else if (IsSeparator(s[0])) {
+    drive = Dirs().drive;
+    base = DriveRoot(drive);
+    rest = s;
+  } else {
+    drive = Dirs().drive;
+    base = CurrentDirOf(drive);
+    rest = s;
+  }
+  std::vector<std::string_view> comps;
+  FoldInto(std::string_view(base).substr(3), &comps);
+  FoldInto(rest, &comps);
+
+  std::string out = DriveRoot(drive);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (i) out += '\\';
+    out += comps[i];
+  }
+  if (!comps.empty() && !rest.empty() && IsSeparator(rest.back())) out += '\\';
+  if (out.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  *full = std::move(out);
+  return true;
+}
+
+bool PlatformToPosix(const char *platformPath, std::string *posix) {
+  if (!platformPath || !posix) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!*platformPath) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string full;
+  if (!FullPlatformPath(platformPath, &full)) return false;
+  const Drive *drive = FindDrive(full[0]);
+  if (!drive) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::vector<std::string_view> comps;
+  FoldInto(std::string_view(full).substr(3), &comps);
+  std::string out = ResolveUnder(drive->mountPoint, comps);
+  if (full.size() > 3 && full.back() == '\\') out += '/';
+  *posix = std::move(out);
+  return true;
+}
+
+bool PosixToPlatform(const char *posixPath, std::string *platform) {
+  if (!posixPath || !platform) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::string_view s = posixPath;
+  if (s.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::vector<std::string> comps;
+  if (s[0] != '/') {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) {
+      SetLastError(ErrorFromErrno(errno));
+      return false;
+    }
+    FoldPosixInto(buf, &comps);
+  }
+  FoldPosixInto(s, &comps);
+
+  // The drive of the longest mount point that holds the path.
+  const Drive *best = nullptr;
+  size_t bestDepth = 0;
+  for (const Drive &d : CurrentDrives()) {
+    std::vector<std::string> mp;
+    FoldPosixInto(d.mountPoint, &mp);
+    if (mp.size() > comps.size() || (best && mp.size() <= bestDepth)) continue;
+    bool inside = true;
+    for (size_t i = 0; i < mp.size() && inside; ++i) inside = mp[i] == comps[i];
+    if (!inside) continue;
+    best = &d;
+    bestDepth = mp.size();
+  }
+  if (!best) {  // no root drive: only when the mount table could not be read
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string out = DriveRoot(best->letter);
+  for (size_t i = bestDepth; i < comps.size(); ++i) {
+    if (comps[i].find('\\') != std::string::npos) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
+    }
+    if (i > bestDepth) out += '\\';
+    out += comps[i];
+  }
+  if (comps.size() > bestDepth && s.back() == '/') out += '\\';
+  if (out.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  *platform = std::move(out);
+  return true;
+}
+
+// ---- Errors ----
+
+DWORD ErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case EIO: return ERROR_NOT_READY;
+    default: return ERROR_INVALID_FUNCTION;
+  }
+}
+
+DWORD ErrorFromErrno(int err, const std::string &posixPath) {
+  if (err != ENOENT) return ErrorFromErrno(err);
+  std::string parent = posixPath;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  size_t slash = parent.rfind('/');
+  if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
+  parent.resize(slash == 0 ? 1 : slash);
+  struct stat st;
+  return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace kernel32
+
+// ---- Current directory ----
+
+using namespace kernel32;
+
+extern "C" DWORD WINAPI GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer) {
+  const std::string cur = CurrentDirOf(Dirs().drive);
+  if (!lpBuffer || nBufferLength <= cur.size()) return static_cast<DWORD>(cur.size() + 1);
+  memcpy(lpBuffer, cur.c_str(), cur.size() + 1);
+  return static_cast<DWORD>(cur.size());
+}
+
+extern "C" BOOL WINAPI SetCurrentDirectory(LPCSTR lpPathName) {
+  std::string full, posix;
+  if (!FullPlatformPath(lpPathName, &full)) return FALSE;
+  if (full.size() > 3 && full.back() == '\\') full.pop_back();
+  // The stored path ends in a backslash and has its terminator: MAX_PATH - 2 characters.
+  if (full.size() > 3 && full.size() > MAX_PATH - 2) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FALSE;
+  }
+  if (!PlatformToPosix(full.c_str(), &posix)) return FALSE;
+  struct stat st;
+  if (stat(posix.c_str(), &st) != 0) {
+    SetLastError(ErrorFromErrno(errno, posix));
+    return FALSE;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return FALSE;
+  }
+  if (chdir(posix.c_str()) != 0) {
+    SetLastError(ErrorFromErrno(errno, posix));
+    return FALSE;
+  }
+  CurrentDirs &dirs = Dirs();
+  dirs.drive = full[0];
+  dirs.perDrive[full[0] - 'A'] = full.size() == 3 ? std::string() : full;
+  return TRUE;
+}

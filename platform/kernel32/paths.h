@@ -1,0 +1,78 @@
+// kernel32's internal path interface: platform paths (drive letters, backslashes) to POSIX paths
+// and back, the drive table behind the letters, and the current directories.
+//
+// Drives: C: is the root file system "/"; D:, E:, ... are the other mounted disk file systems,
+// sorted by mount point (see drives.cpp for which mounts count as disks). A POSIX path belongs to
+// the drive with the longest mount point that contains it.
+//
+// Every function here returns false on failure, sets the last error and leaves its output alone.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kernel32 {
+
+// Maps a platform path to the POSIX path of the file it names.
+//  - '\' and '/' are both separators. "X:\a" is absolute on drive X; "\a" is absolute on the
+//    current drive; "X:a" is relative to drive X's current directory; anything else is relative
+//    to the current directory. The drive letter is matched without regard to case.
+//  - "." and ".." are folded lexically (".." at a root stays there); repeated separators count
+//    as one; a trailing separator is kept ("C:\dir\" -> "/dir/"), so POSIX still rejects a file.
+//  - Each component that exists with its exact case is used as is; one that does not is matched
+//    case-insensitively in its directory (the first match in byte order). From the first
+//    component with no match on, the rest is kept as given, so a file about to be made maps too.
+//  - Characters that the platform forbids in names are passed through: Linux names may hold them.
+// Fails with ERROR_INVALID_PARAMETER (a null argument), ERROR_PATH_NOT_FOUND (an empty path, or
+// a drive letter with no drive behind it), ERROR_BAD_PATHNAME (a network or device path,
+// "\\server\share", "\\?\..."), ERROR_FILENAME_EXCED_RANGE (the full platform path would have
+// MAX_PATH characters or more).
+bool PlatformToPosix(const char *platformPath, std::string *posix);
+
+// Maps a POSIX path to the platform path of the same file: a relative path is taken against the
+// process's current directory, "." and ".." are folded lexically (no links are followed), the
+// drive is the one of the longest mount point containing the path, the rest follows with '\'.
+// A mount point itself maps to its root "X:\".
+// Fails with ERROR_INVALID_PARAMETER (a null argument), ERROR_PATH_NOT_FOUND (an empty path),
+// ERROR_INVALID_NAME (a component holding '\', which no platform name can),
+// ERROR_FILENAME_EXCED_RANGE (the result would have MAX_PATH characters or more).
+bool PosixToPlatform(const char *posixPath, std::string *platform);
+
+// The full platform form of a path, as GetFullPathName gives it: drive letter in upper case,
+// '\' separators, "." and ".." folded, a trailing separator kept; nothing is checked on disk.
+// Fails like PlatformToPosix, except that an empty path is ERROR_INVALID_NAME and a missing
+// drive is not checked.
+bool FullPlatformPath(const char *platformPath, std::string *full);
+
+// The platform error for a failed POSIX call on a path: ENOENT is ERROR_FILE_NOT_FOUND when the
+// parent folder exists and ERROR_PATH_NOT_FOUND when it does not, EACCES ERROR_ACCESS_DENIED...
+DWORD ErrorFromErrno(int err, const std::string &posixPath);
+// The same without a path (ENOENT is then ERROR_FILE_NOT_FOUND).
+DWORD ErrorFromErrno(int err);
+
+// One drive letter and the mount behind it.
+struct Drive {
+  char letter;             // 'C', 'D', ...
+  std::string mountPoint;  // POSIX, no trailing '/' except for "/"
+  std::string fsType;      // as /proc/self/mountinfo names it ("ext4", "nfs4", "fuse.sshfs")
+  std::string source;      // the mount source ("/dev/sda1", "server:/export")
+  unsigned major, minor;   // the device number of the file system
+  UINT type;               // DRIVE_FIXED, DRIVE_REMOTE, DRIVE_REMOVABLE, DRIVE_CDROM
+};
+
+// Builds the drive table from the text of a mountinfo file (exposed for tests).
+std::vector<Drive> DrivesFromMountInfo(std::string_view mountInfo);
+
+// The drives now mounted; re-read when the kernel reports a change to the mount table.
+const std::vector<Drive> &CurrentDrives();
+
+// The drive of a letter ('c' or 'C'), or null when there is none.
+const Drive *FindDrive(char letter);
+
+// Replaces the mount table with the given mountinfo text (null: the system's again). For tests.
+void SetMountInfoForTesting(const char *mountInfo);
+
+}  // namespace kernel32

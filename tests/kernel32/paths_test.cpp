@@ -1,0 +1,133 @@
+// Platform paths to POSIX and back: drives from a mount table, folding, case, limits.
+#include "kernel32/paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+// A mount table with the root and one disk mounted at `data` (drive D:).
+std::string MountTable(const std::string &data) {
+  return "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+         "22 28 0:21 / /proc rw - proc proc rw\n"
+         "40 28 8:17 / " + data + " rw - ext4 /dev/sdb1 rw\n";
+}
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kernel32::SetMountInfoForTesting(MountTable(dir_.path()).c_str());
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    saved_ = buf;
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
+    ASSERT_TRUE(SetCurrentDirectory("D:\\"));
+    kernel32::SetMountInfoForTesting(nullptr);
+    ASSERT_EQ(chdir(saved_.c_str()), 0);
+  }
+  testsupport::TempDir dir_;
+  std::string saved_;
+};
+
+TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
+  dir_.MakeDir("Sub");
+  dir_.MakeFile("Sub/File.TXT");
+  struct Case {
+    const char *in;
+    std::string out;
+  } cases[] = {
+      {"C:\\", "/"},
+      {"c:\\usr\\bin", "/usr/bin"},
+      {"C:/usr/./lib/../bin", "/usr/bin"},
+      {"C:\\..\\..\\usr", "/usr"},
+      {"C:\\\\usr\\\\\\bin", "/usr/bin"},
+      {"D:\\", dir_.path()},
+      {"D:\\Sub\\File.TXT", dir_.path() + "/Sub/File.TXT"},
+      {"d:\\sub\\file.txt", dir_.path() + "/Sub/File.TXT"},          // matched without case
+      {"D:\\SUB\\new\\Deeper", dir_.path() + "/Sub/new/Deeper"},      // the rest kept as given
+      {"D:\\sub\\", dir_.path() + "/Sub/"},                          // trailing separator kept
+      {"D:\\..", dir_.path()},
+  };
+  for (const Case &c : cases) {
+    std::string out;
+    ASSERT_TRUE(kernel32::PlatformToPosix(c.in, &out)) << c.in;
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST_F(PathsTest, PlatformToPosixFailures) {
+  std::string longName(300, 'a');
+  struct Case {
+    const char *in;
+    DWORD error;
+  } cases[] = {
+      {"", ERROR_PATH_NOT_FOUND},
+      {"Q:\\x", ERROR_PATH_NOT_FOUND},
+      {"\\\\server\\share\\x", ERROR_BAD_PATHNAME},
+      {nullptr, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case &c : cases) {
+    std::string out = "unchanged";
+    SetLastError(0);
+    EXPECT_FALSE(kernel32::PlatformToPosix(c.in, &out)) << (c.in ? c.in : "null");
+    EXPECT_EQ(GetLastError(), c.error) << (c.in ? c.in : "null");
+    EXPECT_EQ(out, "unchanged");
+  }
+  std::string tooLong = "C:\\" + std::string(MAX_PATH - 3, 'a');  // MAX_PATH characters
+  std::string out;
+  EXPECT_FALSE(kernel32::PlatformToPosix(tooLong.c_str(), &out));
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  tooLong.pop_back();  // MAX_PATH - 1 characters fit
+  EXPECT_TRUE(kernel32::PlatformToPosix(tooLong.c_str(), &out));
+}
+
+TEST_F(PathsTest, PosixToPlatformUsesLongestMountPoint) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"/", "C:\\"},
+      {"/usr/bin/", "C:\\usr\\bin\\"},
+      {"/usr/./bin/../lib", "C:\\usr\\lib"},
+      {dir_.path(), "D:\\"},
+      {dir_.path() + "/a/b", "D:\\a\\b"},
+  };
+  // A sibling that only shares the mount point's leading characters stays on C:.
+  std::string sibling = dir_.path() + "x/a", onC = "C:";
+  for (char ch : sibling) onC += ch == '/' ? '\\' : ch;
+  for (const Case &c : cases) {
+    std::string out;
+    ASSERT_TRUE(kernel32::PosixToPlatform(c.in.c_str(), &out)) << c.in;
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+  std::string mapped;
+  ASSERT_TRUE(kernel32::PosixToPlatform(sibling.c_str(), &mapped));
+  EXPECT_EQ(mapped, onC);
+  std::string out;
+  EXPECT_FALSE(kernel32::PosixToPlatform("/a\\b", &out));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_FALSE(kernel32::PosixToPlatform(("/" + std::string(300, 'x')).c_str(), &out));
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST_F(PathsTest, RelativePathsFollowTheCurrentDirectory) {
+  dir_.MakeDir("work");
+  ASSERT_TRUE(SetCurrentDirectory("D:\\WORK"));
+  std::string out;
+  ASSERT_TRUE(kernel32::PlatformToPosix("file.txt", &out));
+  EXPECT_EQ(out, dir_.path() + "/work/file.txt");
+  ASSERT_TRUE(kernel32::PlatformToPosix("..\\x", &out));
+  EXPECT_EQ(out, dir_.path() + "/x");
+  ASSERT_TRUE(kernel32::PlatformToPosix("\\x", &out));  // root of the current drive
+  EXPECT_EQ(out, dir_.path() + "/x");
+  ASSERT_TRUE(kernel32::PosixToPlatform("y", &out));    // against the POSIX current directory
+  EXPECT_EQ(out, "D:\\work\\y");
+}
+
+}  // namespace

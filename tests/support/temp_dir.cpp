@@ -1,0 +1,48 @@
+// Temporary folders for tests (see temp_dir.h).
+#include "temp_dir.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tavrikXXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Folders a test made unreadable must be opened up again before they can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
+  }
+  chmod(path_.c_str(), 0755);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::MakeDir(const std::string &rel, unsigned mode) const {
+  std::string p = path_ + "/" + rel;
+  if (mkdir(p.c_str(), mode) != 0) throw std::runtime_error("mkdir failed: " + p);
+  chmod(p.c_str(), mode);
+}
+
+void TempDir::MakeFile(const std::string &rel, const std::string &text, unsigned mode) const {
+  std::string p = path_ + "/" + rel;
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) throw std::runtime_error("open failed: " + p);
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  chmod(p.c_str(), mode);
+  if (!ok) throw std::runtime_error("write failed: " + p);
+}
+
+}  // namespace testsupport

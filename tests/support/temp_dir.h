@@ -1,0 +1,26 @@
+// A temporary folder made for one test (under the system's temporary directory) and removed,
+// with everything in it, when the object goes away.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  // The folder's POSIX path, without a trailing '/'.
+  const std::string &path() const { return path_; }
+  // Makes a folder, or a file holding `text`, at a path relative to the temporary folder.
+  void MakeDir(const std::string &rel, unsigned mode = 0755) const;
+  void MakeFile(const std::string &rel, const std::string &text = "", unsigned mode = 0644) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace testsupport
