@@ -12,6 +12,8 @@ function(tavrik_add_resources target rcfile)
   foreach(dir ${ARG_INCLUDES})
     list(APPEND incs -I ${dir})
   endforeach()
+  # The platform's headers, for the style constants that scripts name.
+  list(APPEND incs -I ${PROJECT_SOURCE_DIR}/platform/include)
   add_custom_command(OUTPUT ${res}
     COMMAND rc ${incs} -d ${dep} -o ${res} ${rcpath}
     DEPENDS rc ${rcpath}
