@@ -1,0 +1,162 @@
+// display.cpp: chooses the display at Open and forwards the interface of display.h to it.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/backend.h"
+
+namespace display {
+namespace {
+
+std::unique_ptr<Backend> gBackend;
+
+}  // namespace
+
+Backend *CurrentBackend() { return gBackend.get(); }
+
+uint32_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
+}
+
+WakePipe::WakePipe() {
+  if (pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+}
+
+WakePipe::~WakePipe() {
+  if (fds_[0] >= 0) close(fds_[0]);
+  if (fds_[1] >= 0) close(fds_[1]);
+}
+
+void WakePipe::Wake() {
+  if (fds_[1] < 0) return;
+  const char byte = 1;
+  // A full pipe already holds a wake-up, so a failed write loses nothing.
+  ssize_t n = write(fds_[1], &byte, 1);
+  (void)n;
+}
+
+bool WakePipe::Drain() {
+  if (fds_[0] < 0) return false;
+  bool woken = false;
+  char buf[64];
+  for (;;) {
+    ssize_t n = read(fds_[0], buf, sizeof buf);
+    if (n > 0) {
+      woken = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return woken;
+}
+
+bool Open() {
+  if (gBackend) return true;
+  const char *choice = std::getenv("WINLAYER_DISPLAY");
+  if (choice && *choice) {
+    if (std::strcmp(choice, "x11") == 0) {
+      gBackend = OpenX11();
+    } else if (std::strcmp(choice, "headless") == 0) {
+      gBackend = OpenHeadless();
+    } else {
+      std::fprintf(stderr, "WINLAYER_DISPLAY=%s: unknown display (x11 or headless)\n", choice);
+    }
+  } else if (const char *x = std::getenv("DISPLAY"); x && *x) {
+    gBackend = OpenX11();
+  }
+  if (!gBackend) {
+    std::fputs("cannot open display\n", stderr);
+    return false;
+  }
+  return true;
+}
+
+void Close() { gBackend.reset(); }
+
+bool IsHeadless() { return gBackend && gBackend->IsHeadless(); }
+
+void ScreenSize(int *width, int *height) {
+  int w = 0, h = 0;
+  if (gBackend) gBackend->ScreenSize(&w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+Surface *CreateSurface(const Rect &frame, const SurfaceOptions &options) {
+  if (!gBackend || frame.width <= 0 || frame.height <= 0) return nullptr;
+  return gBackend->CreateSurface(frame, options);
+}
+
+void DestroySurface(Surface *s) {
+  if (gBackend && s) gBackend->DestroySurface(s);
+}
+
+void MoveSurface(Surface *s, const Rect &frame) {
+  if (gBackend && s && frame.width > 0 && frame.height > 0) gBackend->MoveSurface(s, frame);
+}
+
+void ShowSurface(Surface *s, bool visible) {
+  if (gBackend && s) gBackend->ShowSurface(s, visible);
+}
+
+void IconifySurface(Surface *s) {
+  if (gBackend && s) gBackend->IconifySurface(s);
+}
+
+Pixels SurfacePixels(Surface *s) {
+  if (gBackend && s) return gBackend->SurfacePixels(s);
+  return Pixels{nullptr, 0, 0, 0};
+}
+
+void Present(Surface *s, const Rect *rects, int count) {
+  if (gBackend && s && rects && count > 0) gBackend->Present(s, rects, count);
+}
+
+void SetTitle(Surface *s, const std::string &utf8) {
+  if (gBackend && s) gBackend->SetTitle(s, utf8);
+}
+
+void SetIcon(Surface *s, const uint32_t *argb, int width, int height) {
+  if (!gBackend || !s) return;
+  if (!argb || width <= 0 || height <= 0) {
+    gBackend->SetIcon(s, nullptr, 0, 0);  // removes the icon
+    return;
+  }
+  gBackend->SetIcon(s, argb, width, height);
+}
+
+void SetFocus(Surface *s) {
+  if (gBackend && s) gBackend->SetFocus(s);
+}
+
+void Bell() {
+  if (gBackend) gBackend->Bell();
+}
+
+void SetClipboardText(bool primary, const std::string &utf8) {
+  if (gBackend) gBackend->SetClipboardText(primary, utf8);
+}
+
+void RequestClipboard(bool primary) {
+  if (gBackend) gBackend->RequestClipboard(primary);
+}
+
+bool NextEvent(Event *event, int timeoutMs) {
+  if (!gBackend || !event) return false;
+  *event = Event{};
+  return gBackend->NextEvent(event, timeoutMs);
+}
+
+void Wake() {
+  if (gBackend) gBackend->Wake();
+}
+
+}  // namespace display

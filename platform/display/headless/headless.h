@@ -1,0 +1,62 @@
+// headless.h: test controls of the headless display (not part of the platform's interface).
+// Input injected here goes through the same keysym table as X11 input; pointer positions are
+// screen coordinates. Everything does nothing (or returns empty) unless the headless display
+// is the open one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/keymap.h"
+
+namespace display::headless {
+
+// True when display::Open chose the headless display.
+bool Active();
+
+// A key press or release by keysym (display::keysym, or a character's keysym such as 'a').
+// Shift, Control and Alt keys change the modifier state as on a real keyboard; a press of a
+// key already down is reported as a repeat. Keys go to the focused surface, or to the topmost
+// visible surface that is not a popup when none has the focus.
+void InjectKey(uint32_t keysym, bool down);
+void TypeKey(uint32_t keysym);  // press and release
+
+// The pointer: moves are delivered to the topmost visible surface under the pointer (popups
+// above the others); while a button is held, everything goes to the surface where it was
+// pressed. Buttons: 1 left, 2 middle, 3 right.
+void InjectPointerMove(int x, int y);
+void InjectButton(int button, bool down);
+void Click(int x, int y, int button = 1);  // move, press, release
+void InjectWheel(int delta);               // WHEEL_DELTA units, +120 away from the user
+
+// The window manager's side.
+void InjectClose(Surface *surface);               // WM_DELETE_WINDOW: a Close event
+void InjectMove(Surface *surface, int x, int y);  // the user moved it: a Moved event
+void InjectRestore(Surface *surface);             // restored from iconic: a Mapped event
+
+// Surfaces, bottom to top (popups always above the others).
+std::vector<Surface *> Surfaces();
+Rect SurfaceFrame(Surface *surface);
+bool SurfaceVisible(Surface *surface);  // shown by ShowSurface (an iconic surface stays shown)
+bool SurfaceIconic(Surface *surface);
+bool SurfacePopup(Surface *surface);
+std::string SurfaceTitle(Surface *surface);
+Surface *SurfaceOwner(Surface *surface);
+// The icon given by SetIcon (ARGB, width * height), empty when none.
+std::vector<uint32_t> SurfaceIcon(Surface *surface, int *width, int *height);
+Surface *FocusedSurface();
+// Number of Present calls on the surface since it was made.
+int PresentCount(Surface *surface);
+
+// Writes the pixels as an 8-bit RGB PNG. Returns false if the file cannot be written.
+bool WritePng(Surface *surface, const std::string &path);
+bool WritePng(const Pixels &pixels, const std::string &path);
+
+// How often Bell was called since the display was opened.
+int BellCount();
+// The text that SetClipboardText last gave the selection.
+std::string ClipboardText(bool primary);
+
+}  // namespace display::headless

@@ -1,0 +1,856 @@
+// x11.cpp: the X11 display, the only file of the layer that includes Xlib.
+// One X window per surface, its pixels in an XImage (shared memory when the server offers
+// MIT-SHM); X events become display events in Translate. No input method: text comes from
+// the keysym through the shared table, and INCR clipboard transfers are not supported.
+// Sections: set-up; surfaces; window-manager properties; presenting; clipboard; events.
+// display.h comes before Xlib: Xlib's macros (FocusIn, FocusOut, None) would rename its
+// event types, so the ones this file needs are given other names first.
+#include "display/backend.h"
+#include "display/keymap.h"
+
+namespace display {
+constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut;
+}  // namespace display
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace display {
+namespace {
+
+// --- set-up ---------------------------------------------------------------------------------
+
+// Xlib's default error handler ends the process; a request on a window that went away (a
+// focus change racing an unmap) must not. Errors are counted so that a caller can check.
+int gErrorCount = 0;
+int CountError(Display *, XErrorEvent *) {
+  ++gErrorCount;
+  return 0;
+}
+
+struct X11Surface : Surface {
+  Window window = 0;
+  GC gc = nullptr;
+  Rect frame{};
+  bool popup = false;
+  bool wantVisible = false;   // as ShowSurface left it
+  bool mapped = false;        // as the server last reported
+  bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
+  bool focused = false;
+  XImage *image = nullptr;
+  bool shm = false;
+  XShmSegmentInfo shmInfo{};
+};
+
+std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size; ++i) AppendUtf8(&out, data[i]);
+  return out;
+}
+
+// UTF-8 -> Latin-1 for STRING requests; characters outside Latin-1 become '?'.
+std::string Utf8ToLatin1(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    uint32_t cp = '?';
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+      cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+    }
+    out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
+    i += len;
+  }
+  return out;
+}
+
+bool IsAscii(const std::string &s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The program file's base name, for WM_CLASS.
+std::string ProgramName() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) {
+    path[n] = '\0';
+    const char *slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+  }
+  return program_invocation_short_name ? program_invocation_short_name : "winlayer";
+}
+
+unsigned TranslateState(unsigned state) {
+  unsigned m = 0;
+  if (state & ShiftMask) m |= ModShift;
+  if (state & ControlMask) m |= ModControl;
+  if (state & Mod1Mask) m |= ModAlt;
+  if (state & Button1Mask) m |= ModButton1;
+  if (state & Button2Mask) m |= ModButton2;
+  if (state & Button3Mask) m |= ModButton3;
+  return m;
+}
+
+class X11Display : public Backend {
+ public:
+  ~X11Display() override {
+    if (!dpy_) return;
+    for (auto &[window, s] : windows_) FreeSurface(s);
+    windows_.clear();
+    if (helper_) XDestroyWindow(dpy_, helper_);
+    if (colormap_ && colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
+    XCloseDisplay(dpy_);
+  }
+
+  bool Init() {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) return false;
+    XSetErrorHandler(CountError);
+    screen_ = DefaultScreen(dpy_);
+    root_ = RootWindow(dpy_, screen_);
+    if (!ChooseVisual()) {
+      std::fputs("the X server offers no 24-bit TrueColor visual\n", stderr);
+      XCloseDisplay(dpy_);
+      dpy_ = nullptr;
+      return false;
+    }
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(dpy_, True, &supported);
+    detectableRepeat_ = supported;
+    int major, minor;
+    Bool pixmaps;
+    shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) && !std::getenv("WINLAYER_NO_SHM");
+    InternAtoms();
+    helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
+    return wake_.ok();
+  }
+
+  bool ChooseVisual() {
+    auto fits = [](const Visual *v) {
+      return v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+             v->blue_mask == 0xFF;
+    };
+    Visual *def = DefaultVisual(dpy_, screen_);
+    int defDepth = DefaultDepth(dpy_, screen_);
+    if (fits(def) && (defDepth == 24 || defDepth == 32)) {
+      visual_ = def;
+      depth_ = defDepth;
+      colormap_ = DefaultColormap(dpy_, screen_);
+      return true;
+    }
+    for (int depth : {24, 32}) {
+      XVisualInfo info;
+      if (XMatchVisualInfo(dpy_, screen_, depth, TrueColor, &info) && fits(info.visual)) {
+        visual_ = info.visual;
+        depth_ = depth;
+        colormap_ = XCreateColormap(dpy_, root_, visual_, AllocNone);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void InternAtoms() {
+    const char *names[] = {"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+                           "UTF8_STRING",    "_NET_WM_ICON",     "_MOTIF_WM_HINTS", "_NET_WM_PID",
+                           "CLIPBOARD",      "TARGETS",          "INCR",         "WINLAYER_SELECTION"};
+    Atom atoms[std::size(names)];
+    XInternAtoms(dpy_, const_cast<char **>(names), std::size(names), False, atoms);
+    wmProtocols_ = atoms[0];
+    wmDeleteWindow_ = atoms[1];
+    netWmName_ = atoms[2];
+    netWmIconName_ = atoms[3];
+    utf8String_ = atoms[4];
+    netWmIcon_ = atoms[5];
+    motifWmHints_ = atoms[6];
+    netWmPid_ = atoms[7];
+    clipboard_ = atoms[8];
+    targets_ = atoms[9];
+    incr_ = atoms[10];
+    selectionProperty_ = atoms[11];
+  }
+
+  // --- surfaces -----------------------------------------------------------------------------
+
+  X11Surface *Cast(Surface *s) const {
+    for (auto &[window, x] : windows_)
+      if (x == s) return x;
+    return nullptr;  // not one of ours (or already destroyed)
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  void ScreenSize(int *width, int *height) override {
+    *width = DisplayWidth(dpy_, screen_);
+    *height = DisplayHeight(dpy_, screen_);
+  }
+
+  Surface *CreateSurface(const Rect &frame, const SurfaceOptions &options) override {
+    auto s = std::make_unique<X11Surface>();
+    s->frame = frame;
+    s->popup = options.popup;
+    XSetWindowAttributes attrs{};
+    attrs.background_pixmap = None;  // no flash of background: we always present the pixels
+    attrs.border_pixel = 0;
+    attrs.colormap = colormap_;
+    attrs.override_redirect = options.popup;
+    attrs.save_under = options.popup;
+    attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    s->window = XCreateWindow(dpy_, root_, frame.x, frame.y, frame.width, frame.height, 0, depth_,
+                              InputOutput, visual_,
+                              CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWSaveUnder |
+                                  CWEventMask,
+                              &attrs);
+    if (!s->window) return nullptr;
+    s->gc = XCreateGC(dpy_, s->window, 0, nullptr);
+    if (!CreateImage(s.get(), frame.width, frame.height)) {
+      XFreeGC(dpy_, s->gc);
+      XDestroyWindow(dpy_, s->window);
+      return nullptr;
+    }
+    SetStaticProperties(s.get(), options);
+    X11Surface *raw = s.release();
+    windows_[raw->window] = raw;
+    XFlush(dpy_);
+    return raw;
+  }
+
+  void FreeSurface(X11Surface *s) {
+    FreeImage(s);
+    if (s->gc) XFreeGC(dpy_, s->gc);
+    XDestroyWindow(dpy_, s->window);
+    delete s;
+  }
+
+  void DestroySurface(Surface *surface) override {
+    X11Surface *s = Cast(surface);
+    if (!s) return;
+    windows_.erase(s->window);
+    std::erase_if(pending_, [s](const Event &e) { return e.surface == s; });
+    FreeSurface(s);
+    XFlush(dpy_);
+  }
+
+  void MoveSurface(Surface *surface, const Rect &frame) override {
+    X11Surface *s = Cast(surface);
+    if (!s) return;
+    if (frame.width != s->frame.width || frame.height != s->frame.height) {
+      XImage *old = s->image;
+      bool oldShm = s->shm;
+      XShmSegmentInfo oldInfo = s->shmInfo;
+      s->image = nullptr;
+      if (!CreateImage(s, frame.width, frame.height)) {
+        // Keep the old pixels and size rather than leave the surface without any.
+        s->image = old;
+        s->shm = oldShm;
+        s->shmInfo = oldInfo;
+        return;
+      }
+      const int w = std::min(frame.width, s->frame.width), h = std::min(frame.height, s->frame.height);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(s->image->data + static_cast<size_t>(y) * s->image->bytes_per_line,
+                    old->data + static_cast<size_t>(y) * old->bytes_per_line, static_cast<size_t>(w) * 4);
+      X11Surface tmp;
+      tmp.image = old;
+      tmp.shm = oldShm;
+      tmp.shmInfo = oldInfo;
+      FreeImage(&tmp);
+    }
+    s->frame = frame;
+    SetSizeHints(s);
+    XMoveResizeWindow(dpy_, s->window, frame.x, frame.y, frame.width, frame.height);
+    XFlush(dpy_);
+  }
+
+  void ShowSurface(Surface *surface, bool visible) override {
+    X11Surface *s = Cast(surface);
+    if (!s || s->wantVisible == visible) return;
+    s->wantVisible = visible;
+    s->reportedUnmap = false;
+    if (visible) {
+      XMapRaised(dpy_, s->window);
+    } else if (s->popup) {
+      XUnmapWindow(dpy_, s->window);
+    } else {
+      XWithdrawWindow(dpy_, s->window, screen_);  // also tells the window manager
+    }
+    XFlush(dpy_);
+  }
+
+  void IconifySurface(Surface *surface) override {
+    X11Surface *s = Cast(surface);
+    if (!s || s->popup) return;
+    XIconifyWindow(dpy_, s->window, screen_);
+    XFlush(dpy_);
+  }
+
+  void SetFocus(Surface *surface) override {
+    X11Surface *s = Cast(surface);
+    if (!s || !s->mapped) return;  // the server refuses focus for a window that is not viewable
+    XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
+    XFlush(dpy_);
+  }
+
+  void Bell() override {
+    XBell(dpy_, 0);
+    XFlush(dpy_);
+  }
+
+  // --- window-manager properties ----------------------------------------------------------
+
+  void SetStaticProperties(X11Surface *s, const SurfaceOptions &options) {
+    std::string instance = ProgramName();
+    std::string cls = instance;
+    if (!cls.empty() && cls[0] >= 'a' && cls[0] <= 'z') cls[0] = static_cast<char>(cls[0] - 'a' + 'A');
+    XClassHint classHint{instance.data(), cls.data()};
+    XSetClassHint(dpy_, s->window, &classHint);
+
+    Atom protocols[] = {wmDeleteWindow_};
+    XSetWMProtocols(dpy_, s->window, protocols, 1);
+
+    XWMHints wmHints{};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = True;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(dpy_, s->window, &wmHints);
+
+    // The layer draws the frame itself: flags = decorations (2), decorations = none.
+    long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(dpy_, s->window, motifWmHints_, motifWmHints_, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(motif), 5);
+
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+      XTextProperty machine{reinterpret_cast<unsigned char *>(host), XA_STRING, 8,
+                            static_cast<unsigned long>(std::strlen(host))};
+      XSetWMClientMachine(dpy_, s->window, &machine);
+      long pid = getpid();
+      XChangeProperty(dpy_, s->window, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char *>(&pid), 1);
+    }
+    if (X11Surface *owner = options.owner ? Cast(options.owner) : nullptr)
+      XSetTransientForHint(dpy_, s->window, owner->window);
+    SetSizeHints(s);
+  }
+
+  // The position is the frame's (no decorations), and the size is fixed: min = max.
+  void SetSizeHints(X11Surface *s) {
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints.x = s->frame.x;
+    hints.y = s->frame.y;
+    hints.width = hints.min_width = hints.max_width = s->frame.width;
+    hints.height = hints.min_height = hints.max_height = s->frame.height;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(dpy_, s->window, &hints);
+  }
+
+  void SetTitle(Surface *surface, const std::string &utf8) override {
+    X11Surface *s = Cast(surface);
+    if (!s) return;
+    auto *data = reinterpret_cast<const unsigned char *>(utf8.data());
+    const int size = static_cast<int>(utf8.size());
+    // WM_NAME as STRING when it is plain ASCII (readable by every client), else UTF8_STRING.
+    Atom type = IsAscii(utf8) ? XA_STRING : utf8String_;
+    XChangeProperty(dpy_, s->window, XA_WM_NAME, type, 8, PropModeReplace, data, size);
+    XChangeProperty(dpy_, s->window, XA_WM_ICON_NAME, type, 8, PropModeReplace, data, size);
+    XChangeProperty(dpy_, s->window, netWmName_, utf8String_, 8, PropModeReplace, data, size);
+    XChangeProperty(dpy_, s->window, netWmIconName_, utf8String_, 8, PropModeReplace, data, size);
+    XFlush(dpy_);
+  }
+
+  void SetIcon(Surface *surface, const uint32_t *argb, int width, int height) override {
+    X11Surface *s = Cast(surface);
+    if (!s) return;
+    if (!argb) {
+      XDeleteProperty(dpy_, s->window, netWmIcon_);
+    } else {
+      // Format-32 property data is passed to Xlib as longs, whatever their size.
+      std::vector<unsigned long> data(2 + static_cast<size_t>(width) * height);
+      data[0] = width;
+      data[1] = height;
+      std::copy_n(argb, static_cast<size_t>(width) * height, data.begin() + 2);
+      XChangeProperty(dpy_, s->window, netWmIcon_, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char *>(data.data()), static_cast<int>(data.size()));
+    }
+    XFlush(dpy_);
+  }
+
+  // --- presenting ---------------------------------------------------------------------------
+
+  bool CreateImage(X11Surface *s, int width, int height) {
+    s->shm = false;
+    if (shmAvailable_ && CreateShmImage(s, width, height)) return true;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    char *data = static_cast<char *>(std::calloc(height, stride));
+    if (!data) return false;
+    s->image = XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, data, width, height, 32,
+                            static_cast<int>(stride));
+    if (!s->image || s->image->bits_per_pixel != 32) {
+      if (s->image) XDestroyImage(s->image);  // frees data too
+      else std::free(data);
+      s->image = nullptr;
+      return false;
+    }
+    // Our pixels are in the host's order; Xlib converts if the server's differs.
+    const uint32_t probe = 1;
+    s->image->byte_order = *reinterpret_cast<const unsigned char *>(&probe) ? LSBFirst : MSBFirst;
+    return true;
+  }
+
+  bool CreateShmImage(X11Surface *s, int width, int height) {
+    XImage *image = XShmCreateImage(dpy_, visual_, depth_, ZPixmap, nullptr, &s->shmInfo, width, height);
+    if (!image) return false;
+    if (image->bits_per_pixel != 32) {
+      XDestroyImage(image);
+      return false;
+    }
+    s->shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (s->shmInfo.shmid < 0) {
+      XDestroyImage(image);
+      return false;
+    }
+    void *addr = shmat(s->shmInfo.shmid, nullptr, 0);
+    if (addr == reinterpret_cast<void *>(-1)) {
+      shmctl(s->shmInfo.shmid, IPC_RMID, nullptr);
+      XDestroyImage(image);
+      return false;
+    }
+    s->shmInfo.shmaddr = image->data = static_cast<char *>(addr);
+    s->shmInfo.readOnly = False;
+    // A server on another machine cannot attach: the error arrives asynchronously.
+    const int errors = gErrorCount;
+    XShmAttach(dpy_, &s->shmInfo);
+    XSync(dpy_, False);
+    shmctl(s->shmInfo.shmid, IPC_RMID, nullptr);  // freed once both sides detach
+    if (gErrorCount != errors) {
+      shmdt(addr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      shmAvailable_ = false;
+      return false;
+    }
+    std::memset(addr, 0, static_cast<size_t>(image->bytes_per_line) * height);
+    s->image = image;
+    s->shm = true;
+    return true;
+  }
+
+  void FreeImage(X11Surface *s) {
+    if (!s->image) return;
+    if (s->shm) {
+      XShmDetach(dpy_, &s->shmInfo);
+      XSync(dpy_, False);
+      shmdt(s->shmInfo.shmaddr);
+      s->image->data = nullptr;  // not Xlib's to free
+    }
+    XDestroyImage(s->image);
+    s->image = nullptr;
+  }
+
+  Pixels SurfacePixels(Surface *surface) override {
+    X11Surface *s = Cast(surface);
+    if (!s || !s->image) return Pixels{nullptr, 0, 0, 0};
+    return Pixels{reinterpret_cast<uint32_t *>(s->image->data), s->image->width, s->image->height,
+                  s->image->bytes_per_line / 4};
+  }
+
+  void PutRect(X11Surface *s, Rect r) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.width, s->image->width), y1 = std::min(r.y + r.height, s->image->height);
+    if (x1 <= x0 || y1 <= y0) return;
+    if (s->shm)
+      XShmPutImage(dpy_, s->window, s->gc, s->image, x0, y0, x0, y0, x1 - x0, y1 - y0, False);
+    else
+      XPutImage(dpy_, s->window, s->gc, s->image, x0, y0, x0, y0, x1 - x0, y1 - y0);
+  }
+
+  void Present(Surface *surface, const Rect *rects, int count) override {
+    X11Surface *s = Cast(surface);
+    if (!s || !s->image || !s->mapped) return;  // an unmapped window is presented on Expose
+    for (int i = 0; i < count; ++i) PutRect(s, rects[i]);
+    // Shared pixels must not change before the server has read them.
+    if (s->shm)
+      XSync(dpy_, False);
+    else
+      XFlush(dpy_);
+  }
+
+  // --- clipboard ----------------------------------------------------------------------------
+
+  Atom SelectionAtom(bool primary) const { return primary ? XA_PRIMARY : clipboard_; }
+
+  void SetClipboardText(bool primary, const std::string &utf8) override {
+    owned_[primary] = utf8;
+    XSetSelectionOwner(dpy_, SelectionAtom(primary), helper_, CurrentTime);
+    isOwner_[primary] = XGetSelectionOwner(dpy_, SelectionAtom(primary)) == helper_;
+  }
+
+  void RequestClipboard(bool primary) override {
+    if (isOwner_[primary]) {
+      Event e;
+      e.type = EventType::Clipboard;
+      e.text = owned_[primary];
+      e.time = NowMs();
+      pending_.push_back(std::move(e));
+      return;
+    }
+    XConvertSelection(dpy_, SelectionAtom(primary), utf8String_, selectionProperty_, helper_, CurrentTime);
+    XFlush(dpy_);
+  }
+
+  // Largest property we put in one request; bigger text would need INCR, which we refuse.
+  size_t MaxPropertyBytes() const {
+    long units = XExtendedMaxRequestSize(dpy_);
+    if (units == 0) units = XMaxRequestSize(dpy_);
+    return static_cast<size_t>(units) * 4 - 256;
+  }
+
+  void ServeSelection(const XSelectionRequestEvent &req) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = dpy_;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = None;
+    const int which = req.selection == XA_PRIMARY ? 1 : req.selection == clipboard_ ? 0 : -1;
+    const Atom property = req.property != None ? req.property : req.target;  // obsolete clients
+    if (which >= 0 && isOwner_[which]) {
+      if (req.target == targets_) {
+        Atom list[] = {targets_, utf8String_, XA_STRING};
+        XChangeProperty(dpy_, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(list), 3);
+        reply.property = property;
+      } else if (req.target == utf8String_ || req.target == XA_STRING) {
+        std::string text = req.target == XA_STRING ? Utf8ToLatin1(owned_[which]) : owned_[which];
+        if (text.size() <= MaxPropertyBytes()) {
+          XChangeProperty(dpy_, req.requestor, property, req.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+          reply.property = property;
+        }
+      }
+    }
+    XSendEvent(dpy_, req.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
+    XFlush(dpy_);
+  }
+
+  void ReceiveSelection(const XSelectionEvent &ev) {
+    if (ev.requestor != helper_) return;
+    if (ev.property == None) {
+      if (ev.target == utf8String_) {  // the owner may only know the older STRING
+        XConvertSelection(dpy_, ev.selection, XA_STRING, selectionProperty_, helper_, CurrentTime);
+        XFlush(dpy_);
+        return;
+      }
+      QueueClipboard("");
+      return;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(dpy_, helper_, ev.property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 8) {
+      if (type == utf8String_)
+        text.assign(reinterpret_cast<char *>(data), items);
+      else if (type == XA_STRING)
+        text = Latin1ToUtf8(data, items);
+      // INCR (large transfers) and other types: no text.
+    }
+    if (data) XFree(data);
+    QueueClipboard(text);
+  }
+
+  void QueueClipboard(std::string text) {
+    Event e;
+    e.type = EventType::Clipboard;
+    e.text = std::move(text);
+    e.time = NowMs();
+    pending_.push_back(std::move(e));
+  }
+
+  // --- events -------------------------------------------------------------------------------
+
+  X11Surface *Find(Window w) const {
+    auto it = windows_.find(w);
+    return it == windows_.end() ? nullptr : it->second;
+  }
+
+  void TranslateKey(X11Surface *s, XKeyEvent &key, bool down, Event *out) {
+    char buf[32];
+    KeySym sym = NoSymbol;
+    XLookupString(&key, buf, sizeof buf, &sym, nullptr);
+    // The key's own (unshifted) symbol names the virtual key; the keypad's depends on NumLock.
+    KeySym base = XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(key.keycode), 0, 0);
+    const bool keypad = sym >= 0xff80 && sym <= 0xffbd;
+    KeyInfo info = LookupKeysym(static_cast<uint32_t>(keypad ? sym : base));
+    if (info.vk == 0) info = LookupKeysym(static_cast<uint32_t>(sym));
+    out->type = down ? EventType::KeyDown : EventType::KeyUp;
+    out->surface = s;
+    out->vk = info.vk;
+    out->scancode = info.scancode;
+    out->modifiers = TranslateState(key.state);
+    out->x = key.x;
+    out->y = key.y;
+    out->rootX = key.x_root;
+    out->rootY = key.y_root;
+    out->time = static_cast<uint32_t>(key.time);
+    if (down) {
+      out->repeat = !keysDown_.insert(key.keycode).second;
+      out->text = KeyText(static_cast<uint32_t>(sym), out->modifiers);
+    } else {
+      keysDown_.erase(key.keycode);
+    }
+  }
+
+  // Without detectable auto-repeat, a repeat is a release and a press at the same time.
+  bool IsRepeatRelease(const XKeyEvent &key) {
+    if (detectableRepeat_ || !XEventsQueued(dpy_, QueuedAfterReading)) return false;
+    XEvent next;
+    XPeekEvent(dpy_, &next);
+    return next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time &&
+           next.xkey.window == key.window;
+  }
+
+  void FillPointer(X11Surface *s, int x, int y, int rootX, int rootY, unsigned state, Time time, Event *out) {
+    out->surface = s;
+    out->x = x;
+    out->y = y;
+    out->rootX = rootX;
+    out->rootY = rootY;
+    out->modifiers = TranslateState(state);
+    out->time = static_cast<uint32_t>(time);
+  }
+
+  // One X event -> at most one display event. Returns true when `out` holds one.
+  bool Translate(XEvent &ev, Event *out) {
+    switch (ev.type) {
+      case SelectionRequest:
+        ServeSelection(ev.xselectionrequest);
+        return false;
+      case SelectionClear: {
+        const int which = ev.xselectionclear.selection == XA_PRIMARY ? 1 : 0;
+        isOwner_[which] = false;
+        owned_[which].clear();
+        return false;
+      }
+      case SelectionNotify:
+        ReceiveSelection(ev.xselection);
+        return false;
+      case MappingNotify:
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return false;
+      default:
+        break;
+    }
+    X11Surface *s = Find(ev.xany.window);
+    if (!s) return false;
+    switch (ev.type) {
+      case KeyPress:
+        TranslateKey(s, ev.xkey, true, out);
+        return true;
+      case KeyRelease:
+        if (IsRepeatRelease(ev.xkey)) return false;  // the press that follows is the repeat
+        TranslateKey(s, ev.xkey, false, out);
+        return true;
+      case ButtonPress:
+      case ButtonRelease: {
+        const auto &b = ev.xbutton;
+        const bool down = ev.type == ButtonPress;
+        if (b.button >= 4 && b.button <= 5) {
+          if (!down) return false;
+          out->type = EventType::Wheel;
+          out->wheel = b.button == 4 ? 120 : -120;
+        } else if (b.button >= 1 && b.button <= 3) {
+          out->type = down ? EventType::ButtonDown : EventType::ButtonUp;
+          out->button = static_cast<int>(b.button);
+        } else {
+          return false;
+        }
+        FillPointer(s, b.x, b.y, b.x_root, b.y_root, b.state, b.time, out);
+        return true;
+      }
+      case MotionNotify: {
+        // Only the latest position of a burst matters.
+        while (XCheckTypedWindowEvent(dpy_, s->window, MotionNotify, &ev)) {
+        }
+        const auto &m = ev.xmotion;
+        out->type = EventType::PointerMove;
+        FillPointer(s, m.x, m.y, m.x_root, m.y_root, m.state, m.time, out);
+        return true;
+      }
+      case Expose: {
+        const auto &e = ev.xexpose;
+        Rect r{e.x, e.y, e.width, e.height};
+        if (s->image && s->mapped) {
+          PutRect(s, r);
+          if (s->shm) XSync(dpy_, False);
+        }
+        out->type = EventType::Exposed;
+        out->surface = s;
+        out->x = r.x;
+        out->y = r.y;
+        out->width = r.width;
+        out->height = r.height;
+        out->time = NowMs();
+        return true;
+      }
+      case ConfigureNotify: {
+        int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        if (!ev.xconfigure.send_event) {
+          // A real event is relative to the parent, which a window manager may have made.
+          Window child;
+          XTranslateCoordinates(dpy_, s->window, root_, 0, 0, &x, &y, &child);
+        }
+        if (x == s->frame.x && y == s->frame.y) return false;  // our own move
+        s->frame.x = x;
+        s->frame.y = y;
+        out->type = EventType::Moved;
+        out->surface = s;
+        out->rootX = x;
+        out->rootY = y;
+        out->time = NowMs();
+        return true;
+      }
+      case MapNotify:
+        s->mapped = true;
+        if (!s->reportedUnmap) return false;  // the map we asked for
+        s->reportedUnmap = false;
+        out->type = EventType::Mapped;
+        out->surface = s;
+        out->time = NowMs();
+        return true;
+      case UnmapNotify:
+        s->mapped = false;
+        s->focused = false;
+        if (!s->wantVisible || s->reportedUnmap) return false;  // the unmap we asked for
+        s->reportedUnmap = true;
+        out->type = EventType::Unmapped;
+        out->surface = s;
+        out->time = NowMs();
+        return true;
+      case FocusIn:
+      case FocusOut: {
+        const auto &f = ev.xfocus;
+        if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer) return false;
+        const bool in = ev.type == FocusIn;
+        if (s->focused == in) return false;
+        s->focused = in;
+        if (!in) keysDown_.clear();  // releases may go elsewhere now
+        out->type = in ? kFocusInEvent : kFocusOutEvent;
+        out->surface = s;
+        out->time = NowMs();
+        return true;
+      }
+      case ClientMessage:
+        if (ev.xclient.message_type == wmProtocols_ && ev.xclient.format == 32 &&
+            static_cast<Atom>(ev.xclient.data.l[0]) == wmDeleteWindow_) {
+          out->type = EventType::Close;
+          out->surface = s;
+          out->time = NowMs();
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  bool NextEvent(Event *event, int timeoutMs) override {
+    const uint32_t start = NowMs();
+    for (;;) {
+      if (!pending_.empty()) {
+        *event = std::move(pending_.front());
+        pending_.pop_front();
+        return true;
+      }
+      while (XPending(dpy_)) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (Translate(ev, event)) return true;
+        if (!pending_.empty()) break;
+      }
+      if (!pending_.empty()) continue;
+      int wait = timeoutMs;
+      if (timeoutMs > 0) {
+        const uint32_t spent = NowMs() - start;
+        if (spent >= static_cast<uint32_t>(timeoutMs)) return false;
+        wait = timeoutMs - static_cast<int>(spent);
+      } else if (timeoutMs == 0) {
+        return false;
+      }
+      pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_.readFd(), POLLIN, 0}};
+      int n = poll(fds, 2, wait);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      if (fds[1].revents) {
+        wake_.Drain();
+        return false;
+      }
+      if (fds[0].revents & (POLLERR | POLLHUP)) {
+        std::fputs("the X server closed the connection\n", stderr);
+        std::exit(1);
+      }
+    }
+  }
+
+  void Wake() override { wake_.Wake(); }
+
+  Display *dpy_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Window helper_ = 0;  // owns the selections and receives conversions
+  Visual *visual_ = nullptr;
+  int depth_ = 24;
+  Colormap colormap_ = 0;
+  bool shmAvailable_ = false;
+  bool detectableRepeat_ = false;
+  std::unordered_map<Window, X11Surface *> windows_;
+  std::deque<Event> pending_;
+  std::set<unsigned> keysDown_;  // keycodes, to mark auto-repeat
+  std::string owned_[2];         // [0] CLIPBOARD, [1] PRIMARY
+  bool isOwner_[2] = {false, false};
+  WakePipe wake_;
+  Atom wmProtocols_, wmDeleteWindow_, netWmName_, netWmIconName_, utf8String_, netWmIcon_, motifWmHints_,
+      netWmPid_, clipboard_, targets_, incr_, selectionProperty_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenX11() {
+  auto display = std::make_unique<X11Display>();
+  if (!display->Init()) return nullptr;
+  return display;
+}
+
+}  // namespace display
