@@ -43,4 +43,9 @@ bool DecodeIconImage(const BYTE *data, size_t size, IconPixels *out);
 // The stock system font (SYSTEM_FONT) and the default GUI font.
 HFONT SystemFont();
 
+// FillRect and FrameRect accept a system colour index + 1 in place of a brush, as the
+// platform does; user32 owns the colour table and hands gdi32 its lookup once at start-up.
+// Until then such a "brush" fails with ERROR_INVALID_HANDLE.
+void SetSystemColorSource(COLORREF (*getSysColor)(int index));
+
 }  // namespace gdi

@@ -1,0 +1,201 @@
+// text.cpp: text output (TextOut, ExtTextOut) and measurement (GetTextExtentPoint32).
+// Text is UTF-8, decoded only here, where it is drawn or measured; a byte that does not start
+// a valid sequence stands for itself as U+FFFD. Glyph coverage is blended in the text colour.
+#include <algorithm>
+
+#include "gdi32/gdi_private.h"
+
+namespace gdi {
+
+uint32_t DecodeUtf8(const char *s, int n, int *i) {
+  auto byte = [&](int k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(*i);
+  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  if (len == 1) {
+    ++*i;
+    return b0;
+  }
+  if (len == 0 || *i + len > n) {
+    ++*i;
+    return 0xFFFD;
+  }
+  uint32_t cp = b0 & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    unsigned char b = byte(*i + k);
+    if ((b & 0xC0) != 0x80) {
+      ++*i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {  // overlong or not a scalar
+    ++*i;
+    return 0xFFFD;
+  }
+  *i += len;
+  return cp;
+}
+
+int TextWidth(FontInstance *font, const char *s, int n) {
+  int w = 0;
+  for (int i = 0; i < n;) w += InstanceGlyph(font, DecodeUtf8(s, n, &i)).advance;
+  return w;
+}
+
+namespace {
+
+// Width with per-byte advances (lpDx), which replace the font's.
+int RunWidth(FontInstance *font, const char *s, int n, const INT *dx) {
+  if (!dx) return TextWidth(font, s, n);
+  int w = 0;
+  for (int i = 0; i < n; ++i) w += dx[i];
+  return w;
+}
+
+void BlendGlyph(const Target &t, const GlyphImage &g, int x0, int y0, uint32_t color) {
+  RECT box{x0, y0, x0 + g.width, y0 + g.height};
+  unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  uint32_t mono = SnapMono(color);
+  for (const RECT &c : t.clip) {
+    RECT i;
+    if (!IntersectRect(&i, &box, &c)) continue;
+    for (int y = i.top; y < i.bottom; ++y) {
+      const uint8_t *cov = g.coverage.data() + size_t(y - y0) * g.width - x0;
+      uint32_t *row = t.Row(y);
+      for (int x = i.left; x < i.right; ++x) {
+        unsigned a = cov[x];
+        if (a == 0) continue;
+        if (t.mono) {
+          if (a >= 128) row[x] = mono;
+          continue;
+        }
+        if (a == 255) {
+          row[x] = color;
+          continue;
+        }
+        uint32_t d = row[x];
+        unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+        dr += ((int(cr) - int(dr)) * int(a) + 127) / 255;
+        dg += ((int(cg) - int(dg)) * int(a) + 127) / 255;
+        db += ((int(cb) - int(db)) * int(a) + 127) / 255;
+        row[x] = (dr << 16) | (dg << 8) | db;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, const char *s, int n, const INT *dx,
+                  uint32_t color) {
+  int pen = x + t.dx;
+  int base = baselineY + t.dy;
+  for (int i = 0; i < n;) {
+    int start = i;
+    uint32_t cp = DecodeUtf8(s, n, &i);
+    const GlyphImage &g = InstanceGlyph(font, cp);
+    if (g.width > 0) BlendGlyph(t, g, pen + g.left, base - g.top, color);
+    if (dx) {
+      for (int k = start; k < i; ++k) pen += dx[k];
+    } else {
+      pen += g.advance;
+    }
+  }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCSTR lpString, UINT c,
+                                  const INT *lpDx) {
+  Dc *dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (options & ~UINT(ETO_OPAQUE | ETO_CLIPPED)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  if ((c > 0 && !lpString) || c > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  int n = int(c);
+  Target t;
+  if (!MakeTarget(*dc, &t)) return TRUE;
+  RECT devRect{};
+  if (lprect) {
+    devRect = ToDevice(*dc, *lprect);
+    if (devRect.left > devRect.right) std::swap(devRect.left, devRect.right);
+    if (devRect.top > devRect.bottom) std::swap(devRect.top, devRect.bottom);
+  }
+  uint32_t bk = ToPixel(dc->state.bkColor);
+  if (lprect && (options & ETO_OPAQUE)) FillDeviceRect(t, devRect, bk, R2_COPYPEN);
+  if (lprect && (options & ETO_CLIPPED)) ClipTarget(&t, RECT{devRect.left + t.dx, devRect.top + t.dy,
+                                                            devRect.right + t.dx, devRect.bottom + t.dy});
+
+  FontInstance *font = ResolveFont(dc->state.font);
+  const FontMetrics &m = InstanceMetrics(font);
+  const LOGFONTA &lf = InstanceLogFont(font);
+  UINT align = dc->state.textAlign;
+  if (align & TA_UPDATECP) {
+    x = dc->state.currentPos.x;
+    y = dc->state.currentPos.y;
+  }
+  int width = n > 0 ? RunWidth(font, lpString, n, lpDx) : 0;
+  int left = x;
+  switch (align & TA_CENTER) {
+    case TA_RIGHT: left = x - width; break;
+    case TA_CENTER: left = x - width / 2; break;
+    default: break;
+  }
+  int baseline = y + m.ascent;
+  if ((align & TA_BASELINE) == TA_BASELINE) baseline = y;
+  else if (align & TA_BOTTOM) baseline = y - m.descent;
+  if (align & TA_UPDATECP) {
+    if ((align & TA_CENTER) == TA_LEFT) dc->state.currentPos.x = x + width;
+    else if ((align & TA_CENTER) == TA_RIGHT) dc->state.currentPos.x = x - width;
+  }
+  if (n == 0) return TRUE;
+
+  POINT d = ToDevice(*dc, left, baseline);
+  if (dc->state.bkMode == OPAQUE)
+    FillDeviceRect(t, RECT{d.x, d.y - m.ascent, d.x + width, d.y + m.descent}, bk, R2_COPYPEN);
+  uint32_t color = ToPixel(dc->state.textColor);
+  DrawGlyphRun(t, font, d.x, d.y, lpString, n, lpDx, color);
+  if (lf.lfUnderline) {
+    int top = d.y + m.underlinePos;
+    FillDeviceRect(t, RECT{d.x, top, d.x + width, top + m.underlineThickness}, color, R2_COPYPEN);
+  }
+  if (lf.lfStrikeOut) {
+    int top = d.y - m.strikeoutPos;
+    FillDeviceRect(t, RECT{d.x, top, d.x + width, top + m.strikeoutThickness}, color, R2_COPYPEN);
+  }
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR lpString, int c) {
+  if (c < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return ExtTextOut(hdc, x, y, 0, nullptr, lpString, UINT(c), nullptr);
+}
+
+extern "C" BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
+  Dc *dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (c < 0 || !psizl || (c > 0 && !lpString)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FontInstance *font = ResolveFont(dc->state.font);
+  const FontMetrics &m = InstanceMetrics(font);
+  psizl->cx = c > 0 ? TextWidth(font, lpString, c) : 0;
+  psizl->cy = m.ascent + m.descent;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GetTextExtentPoint(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl) {
+  return GetTextExtentPoint32(hdc, lpString, c, psizl);
+}
