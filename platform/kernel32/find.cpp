@@ -1,0 +1,157 @@
+// FindFirstFile, FindNextFile, FindClose. A find reads its directory once, front to back
+// (readdir, in the file system's order), and asks for a file's details (statx) only when its name
+// matches the pattern. "." and ".." are reported, as the platform's file systems list them, in
+// every directory but a drive's root. Names holding '\', which no platform path can carry, are
+// left out.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "kernel32/files.h"
+#include "kernel32/handles.h"
+#include "kernel32/paths.h"
+#include "kernel32/wildcard.h"
+
+namespace kernel32 {
+namespace {
+
+constexpr DWORD kReparseTagMountPoint = 0xA0000003;
+constexpr DWORD kReparseTagSymlink = 0xA000000C;
+
+struct FindState : HandleObject {
+  explicit FindState(std::string_view pattern) : wildcard(pattern) {}
+  ~FindState() override {
+    if (dir) closedir(dir);
+  }
+  bool ClosedByCloseHandle() const override { return false; }
+
+  DIR *dir = nullptr;
+  dev_t device = 0;     // the directory's own file system, to tell mount points
+  bool isRoot = false;  // a drive's root lists no "." and ".."
+  Wildcard wildcard;
+};
+
+bool Fill(const FindState &f, const char *name, WIN32_FIND_DATAA *data) {
+  const int fd = dirfd(f.dir);
+  struct statx sx;
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    return false;
+  const bool isLink = S_ISLNK(sx.stx_mode);
+  if (isLink) {
+    struct statx target;
+    if (statx(fd, name, AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &target) == 0) sx = target;
+  }
+  struct stat st = {};
+  st.st_mode = sx.stx_mode;
+  std::string_view n = name;
+  const bool dotEntry = n == "." || n == "..";
+  const bool isMountPoint = !isLink && !dotEntry && S_ISDIR(sx.stx_mode) &&
+                            makedev(sx.stx_dev_major, sx.stx_dev_minor) != f.device;
+
+  memset(data, 0, sizeof *data);
+  data->dwFileAttributes = AttributesOf(st, n, isLink, isMountPoint);
+  if (isLink) data->dwReserved0 = kReparseTagSymlink;
+  if (isMountPoint) data->dwReserved0 = kReparseTagMountPoint;
+  auto ts = [](const statx_timestamp &t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
+  const statx_timestamp &made = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime
+                                : (sx.stx_ctime.tv_sec < sx.stx_mtime.tv_sec ? sx.stx_ctime : sx.stx_mtime);
+  data->ftCreationTime = FileTimeFromTimespec(ts(made));
+  data->ftLastAccessTime = FileTimeFromTimespec(ts(sx.stx_atime));
+  data->ftLastWriteTime = FileTimeFromTimespec(ts(sx.stx_mtime));
+  if (!S_ISDIR(sx.stx_mode)) {
+    data->nFileSizeHigh = static_cast<DWORD>(sx.stx_size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(sx.stx_size & 0xFFFFFFFFu);
+  }
+  memcpy(data->cFileName, name, n.size() + 1);  // Linux names have at most 255 bytes
+  return true;
+}
+
+// Moves to the next entry that matches and fills the record. False at the end or on a read
+// error, with the last error set to ERROR_NO_MORE_FILES or the error.
+bool Next(FindState &f, WIN32_FIND_DATAA *data) {
+  for (;;) {
+    errno = 0;
+    dirent *e = readdir(f.dir);
+    if (!e) {
+      SetLastError(errno ? ErrorFromErrno(errno) : ERROR_NO_MORE_FILES);
+      return false;
+    }
+    const char *name = e->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) && f.isRoot) continue;
+    if (!f.wildcard.Matches(name)) continue;
+    if (strchr(name, '\\')) continue;
+    if (Fill(f, name, data)) return true;  // an entry gone since it was listed is passed over
+  }
+}
+
+}  // namespace
+}  // namespace kernel32
+
+using namespace kernel32;
+
+extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (!lpFileName || !lpFindFileData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string_view spec = lpFileName;
+  size_t cut = spec.find_last_of("\\/");
+  std::string dirPart;
+  std::string_view pattern;
+  if (cut != std::string_view::npos) {
+    dirPart = spec.substr(0, cut + 1);
+    pattern = spec.substr(cut + 1);
+  } else if (spec.size() >= 2 && spec[1] == ':') {
+    dirPart = spec.substr(0, 2);  // "C:*.EXE": drive C's current directory
+    pattern = spec.substr(2);
+  } else {
+    dirPart = ".";
+    pattern = spec;
+  }
+  // A pattern must name something: "C:\dir\" and "" find nothing.
+  if (pattern.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string fullDir, posixDir;
+  if (!FullPlatformPath(dirPart.c_str(), &fullDir)) return INVALID_HANDLE_VALUE;
+  if (fullDir.back() != '\\') fullDir += '\\';
+  if (fullDir.size() + pattern.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!PlatformToPosix(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
+
+  auto state = std::make_shared<FindState>(pattern);
+  state->isRoot = fullDir.size() == 3;
+  state->dir = opendir(posixDir.c_str());
+  if (!state->dir) {
+    const int err = errno;
+    SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  if (fstat(dirfd(state->dir), &st) == 0) state->device = st.st_dev;
+  if (!Next(*state, lpFindFileData)) {
+    if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE h = AddHandle(HandleKind::kFind, std::move(state));
+  return h ? h : INVALID_HANDLE_VALUE;
+}
+
+extern "C" BOOL WINAPI FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  FindState *f = Lookup<FindState>(hFindFile, HandleKind::kFind);
+  if (!f) return FALSE;
+  if (!lpFindFileData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return Next(*f, lpFindFileData) ? TRUE : FALSE;
+}
+
+extern "C" BOOL WINAPI FindClose(HANDLE hFindFile) { return RemoveHandle(hFindFile, HandleKind::kFind) ? TRUE : FALSE; }
