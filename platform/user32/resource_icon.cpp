@@ -1,0 +1,92 @@
+// LoadIcon and LoadImage(IMAGE_ICON) for the program's own icons: RT_GROUP_ICON, the best
+// image for the size by LookupIconIdFromDirectoryEx, then RT_ICON made into an icon.
+// LoadIcon(NULL, IDI_*) gives the layer's system icons. Cursors, bitmaps, files and the
+// OEM images (LoadImage with no instance) are not offered here.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "user32/msgbox_icons.h"
+
+namespace user {
+
+namespace {
+
+// The version of the icon format that CreateIconFromResourceEx is told about.
+constexpr DWORD kIconFormatVersion = 0x00030000;
+
+HICON IconFromGroup(HMODULE module, LPCSTR name, int cx, int cy, UINT flags) {
+  HRSRC group = FindResource(module, name, RT_GROUP_ICON);
+  if (!group) return nullptr;
+  BYTE *dir = static_cast<BYTE *>(LockResource(LoadResource(module, group)));
+  DWORD dirSize = SizeofResource(module, group);
+  // NEWHEADER: reserved 0, type 1 (icon), count; then 14-byte entries.
+  if (!dir || dirSize < 6 || (dir[0] | dir[1] << 8) != 0 || (dir[2] | dir[3] << 8) != 1 ||
+      6 + 14u * (dir[4] | dir[5] << 8) > dirSize || (dir[4] | dir[5] << 8) == 0) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  int id = LookupIconIdFromDirectoryEx(dir, TRUE, cx, cy, flags);
+  if (id <= 0) return nullptr;
+  HRSRC image = FindResource(module, MAKEINTRESOURCE(id), RT_ICON);
+  if (!image) return nullptr;
+  BYTE *bits = static_cast<BYTE *>(LockResource(LoadResource(module, image)));
+  DWORD size = SizeofResource(module, image);
+  if (!bits) return nullptr;
+  return CreateIconFromResourceEx(bits, size, TRUE, kIconFormatVersion, cx, cy, flags);
+}
+
+// A name as a key: ordinals as "#n", names in upper case (lookups ignore case).
+std::string Key(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  std::string key = name;
+  for (char &c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+}  // namespace
+
+}  // namespace user
+
+// The icon at the system's icon size; loaded once and shared, as the platform does.
+extern "C" HICON WINAPI LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
+  if (!lpIconName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!hInstance) {
+    HICON icon = user::SystemIcon(lpIconName);
+    if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return icon;
+  }
+  static std::map<std::pair<HINSTANCE, std::string>, HICON> loaded;
+  auto key = std::make_pair(hInstance, user::Key(lpIconName));
+  auto it = loaded.find(key);
+  if (it != loaded.end()) return it->second;
+  HICON icon = user::IconFromGroup(reinterpret_cast<HMODULE>(hInstance), lpIconName, GetSystemMetrics(SM_CXICON),
+                                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+  if (icon) loaded[key] = icon;
+  return icon;
+}
+
+// IMAGE_ICON from the program's resources at cx x cy (0 with LR_DEFAULTSIZE: the system's icon
+// size; 0 without it: the image's own size). Everything else fails with ERROR_NOT_SUPPORTED.
+extern "C" HANDLE WINAPI LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+  if (type != IMAGE_ICON || !hInst || (fuLoad & LR_LOADFROMFILE)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  if (!name || cx < 0 || cy < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (fuLoad & LR_DEFAULTSIZE) {
+    if (cx == 0) cx = GetSystemMetrics(SM_CXICON);
+    if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
+  }
+  UINT flags = fuLoad & (LR_MONOCHROME | LR_DEFAULTSIZE);
+  return user::IconFromGroup(reinterpret_cast<HMODULE>(hInst), name, cx, cy, flags);
+}
