@@ -99,6 +99,8 @@ DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 BOOL WINAPI FreeResource(HGLOBAL hResData);
 LPSTR WINAPI GetCommandLine(void);
 void WINAPI ExitProcess(UINT uExitCode);
+/* The program's entry, called by the layer's process entry. */
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
 #define GetModuleHandleA GetModuleHandle
 #define GetModuleFileNameA GetModuleFileName
 #define FindResourceA FindResource
