@@ -1,0 +1,122 @@
+// extract_icon.cpp: ExtractIcon, the icon of an .exe, .dll or .ico file as a 32 x 32 icon.
+// The file's kind is judged by its content. Index 0 is the first RT_GROUP_ICON in directory
+// order (named groups first, then ordinals ascending), the order the resource tree keeps.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "gdi32/gdi_internal.h"
+#include "kernel32/paths.h"
+#include "shell32/extract_icon.h"
+#include "shell32/peimage.h"
+
+namespace shell {
+namespace {
+
+// The size ExtractIcon makes (the system's large icon, SM_CXICON x SM_CYICON) and the depth of
+// the display, which is always 32 bits here.
+constexpr int kIconSize = 32;
+constexpr int kDisplayBits = 32;
+
+HICON NotAnIconFile() {
+  return reinterpret_cast<HICON>(static_cast<uintptr_t>(1));
+}
+
+}  // namespace
+
+gdi::IconPixels ScaleIconPixels(const gdi::IconPixels &in, int width, int height) {
+  gdi::IconPixels out;
+  out.width = width;
+  out.height = height;
+  out.fIcon = in.fIcon;
+  out.argb.assign(static_cast<size_t>(width) * height, 0);
+  if (in.width <= 0 || in.height <= 0 || in.argb.size() < static_cast<size_t>(in.width) * in.height)
+    return out;
+  // Each target pixel averages the source pixels it covers (at least one), colours weighted
+  // by their alpha so that transparent pixels do not darken the edges.
+  for (int y = 0; y < height; ++y) {
+    int y0 = y * in.height / height, y1 = std::max(y0 + 1, (y + 1) * in.height / height);
+    for (int x = 0; x < width; ++x) {
+      int x0 = x * in.width / width, x1 = std::max(x0 + 1, (x + 1) * in.width / width);
+      uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          uint32_t p = in.argb[static_cast<size_t>(sy) * in.width + sx];
+          uint32_t pa = p >> 24;
+          a += pa;
+          r += pa * ((p >> 16) & 0xFF);
+          g += pa * ((p >> 8) & 0xFF);
+          b += pa * (p & 0xFF);
+          ++n;
+        }
+      uint32_t pixel = 0;
+      if (a) {
+        pixel = static_cast<uint32_t>((a + n / 2) / n) << 24 | static_cast<uint32_t>((r + a / 2) / a) << 16 |
+                static_cast<uint32_t>((g + a / 2) / a) << 8 | static_cast<uint32_t>((b + a / 2) / a);
+      }
+      out.argb[static_cast<size_t>(y) * width + x] = pixel;
+    }
+  }
+  return out;
+}
+
+bool DecodeGroupIcon(const ImageFile &file, const IconGroup &group, int size, gdi::IconPixels *out) {
+  std::vector<IconCandidate> candidates;
+  std::vector<size_t> indices;
+  GroupCandidates(file, group, &candidates, &indices);
+  int choice = ChooseIconImage(candidates, size, size, kDisplayBits);
+  if (choice < 0) return false;
+  std::span<const uint8_t> image = file.IconImage(group.entries[indices[choice]]);
+  gdi::IconPixels pixels;
+  if (!gdi::DecodeIconImage(image.data(), image.size(), &pixels)) return false;
+  if (pixels.width != size || pixels.height != size) pixels = ScaleIconPixels(pixels, size, size);
+  *out = std::move(pixels);
+  return true;
+}
+
+}  // namespace shell
+
+extern "C" HICON WINAPI ExtractIcon(HINSTANCE hInst, LPCSTR pszExeFileName, UINT nIconIndex) {
+  if (!pszExeFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string path;
+  if (!kernel32::PlatformToPosix(pszExeFileName, &path)) return nullptr;
+  shell::ImageFile file;
+  DWORD error = ERROR_SUCCESS;
+  if (!file.Open(path, &error)) {
+    SetLastError(error);
+    return nullptr;
+  }
+  if (file.Kind() == shell::FileKind::Other) return shell::NotAnIconFile();
+  const std::vector<shell::IconGroup> &groups = file.Groups();
+
+  const shell::IconGroup *group = nullptr;
+  int index = static_cast<int>(nIconIndex);
+  if (index == -1) {
+    // The number of icons: the RT_GROUP_ICON resources of an executable, 1 for an icon file
+    // (0 for one that holds no image).
+    size_t count = groups.size();
+    if (file.Kind() == shell::FileKind::Ico) count = groups.empty() || groups[0].entries.empty() ? 0 : 1;
+    return reinterpret_cast<HICON>(static_cast<uintptr_t>(count));
+  }
+  if (index < 0) {
+    // The group whose resource ordinal is -index; an icon file has no resource ordinals.
+    int64_t ordinal = -static_cast<int64_t>(index);
+    if (file.Kind() == shell::FileKind::Exe && ordinal <= 0xFFFF) {
+      shell::ResId wanted = shell::ResId::Ordinal(static_cast<WORD>(ordinal));
+      for (const shell::IconGroup &g : groups)
+        if (g.name.Matches(wanted)) {
+          group = &g;
+          break;
+        }
+    }
+  } else if (nIconIndex < groups.size()) {
+    group = &groups[nIconIndex];
+  }
+  gdi::IconPixels pixels;
+  if (!group || !shell::DecodeGroupIcon(file, *group, shell::kIconSize, &pixels)) return nullptr;
+  return gdi::CreateIconFromPixels(pixels);
+}

@@ -1,0 +1,19 @@
+// extract_icon.h: shell32's icon decoding for the rest of the layer (dirarada writes the
+// icons it extracts as PNG files). Not part of the platform's interface.
+#pragma once
+
+#include "gdi32/gdi_internal.h"
+#include "shell32/peimage.h"
+
+namespace shell {
+
+// Decodes the image of `group` that ChooseIconImage picks for size x size on the display,
+// scaled to size x size when the chosen image has another size. False when the group has no
+// usable image.
+bool DecodeGroupIcon(const ImageFile &file, const IconGroup &group, int size, gdi::IconPixels *out);
+
+// Resamples ARGB pixels to width x height: an alpha-weighted box average when shrinking,
+// the nearest pixel when enlarging.
+gdi::IconPixels ScaleIconPixels(const gdi::IconPixels &in, int width, int height);
+
+}  // namespace shell

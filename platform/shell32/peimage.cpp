@@ -1,0 +1,488 @@
+// peimage.cpp: reads .ico files and the resources of PE and NE images (see peimage.h).
+// Sections: byte access; file reading; .ico; PE headers and the resource tree; NE resource
+// table; icon groups; image choice.
+#include "shell32/peimage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace shell {
+namespace {
+
+// ---- Byte access: every read is bounds-checked; a failed read gives 0 and clears `ok`.
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool Has(size_t offset, size_t count) const {
+    return offset <= bytes_.size() && count <= bytes_.size() - offset;
+  }
+  uint8_t U8(size_t offset, bool *ok) const {
+    if (!Has(offset, 1)) return Fail(ok);
+    return bytes_[offset];
+  }
+  uint16_t U16(size_t offset, bool *ok) const {
+    if (!Has(offset, 2)) return Fail(ok);
+    return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+  }
+  uint32_t U32(size_t offset, bool *ok) const {
+    if (!Has(offset, 4)) return Fail(ok);
+    return static_cast<uint32_t>(bytes_[offset]) | static_cast<uint32_t>(bytes_[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes_[offset + 2]) << 16 | static_cast<uint32_t>(bytes_[offset + 3]) << 24;
+  }
+  size_t Size() const { return bytes_.size(); }
+
+ private:
+  static uint8_t Fail(bool *ok) {
+    *ok = false;
+    return 0;
+  }
+  std::span<const uint8_t> bytes_;
+};
+
+char16_t FoldAscii(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Limits that bound the work spent on a hostile file.
+constexpr size_t kMaxResources = 1 << 16;         // leaves kept from a resource tree
+constexpr size_t kMaxDirectoryEntries = 1 << 18;  // directory entries visited in all
+constexpr WORD kMaxSections = 96;                 // the PE format's own limit
+constexpr size_t kMaxGroups = 1 << 12;
+
+// ---- PE: sections and the resource tree.
+
+struct Section {
+  uint32_t virtualAddress = 0;
+  uint32_t rawSize = 0;  // clamped to the file
+  uint32_t rawOffset = 0;
+};
+
+// Maps an RVA range to a file offset, requiring the whole range inside one section's raw data.
+bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, size_t *offset,
+            size_t *available) {
+  for (const Section &s : sections) {
+    if (rva < s.virtualAddress) continue;
+    uint64_t delta = static_cast<uint64_t>(rva) - s.virtualAddress;
+    if (delta >= s.rawSize) continue;
+    uint64_t room = s.rawSize - delta;
+    if (size > room) return false;
+    *offset = static_cast<size_t>(s.rawOffset + delta);
+    if (available) *available = static_cast<size_t>(room);
+    return true;
+  }
+  return false;
+}
+
+class ResourceTree {
+ public:
+  ResourceTree(Reader file, size_t base, size_t span, const std::vector<Section> &sections,
+               std::vector<ResourceEntry> *out)
+      : file_(file), base_(base), span_(span), sections_(sections), out_(out) {}
+
+  void Walk() {
+    ResId none;
+    WalkTable(0, 0, none, none);
+  }
+
+ private:
+  // A directory table at `offset` (relative to the tree's start) on `level` 0 (types),
+  // 1 (names) or 2 (languages). Recursion depth is fixed by the level, so a table that points
+  // back at an ancestor is read again at most at a deeper level, and the visit budget ends it.
+  void WalkTable(uint32_t offset, int level, const ResId &type, const ResId &name) {
+    bool ok = true;
+    if (!InTree(offset, 16)) return;
+    size_t table = base_ + offset;
+    size_t count = static_cast<size_t>(file_.U16(table + 12, &ok)) + file_.U16(table + 14, &ok);
+    if (!ok) return;
+    for (size_t i = 0; i < count; ++i) {
+      if (visited_ >= kMaxDirectoryEntries || out_->size() >= kMaxResources) return;
+      ++visited_;
+      uint64_t entryOffset = static_cast<uint64_t>(offset) + 16 + 8 * i;
+      if (!InTree(entryOffset, 8)) return;
+      size_t entry = base_ + static_cast<size_t>(entryOffset);
+      uint32_t nameField = file_.U32(entry, &ok);
+      uint32_t target = file_.U32(entry + 4, &ok);
+      if (!ok) return;
+      ResId id;
+      if (nameField & 0x80000000u) {
+        if (!ReadName(nameField & 0x7FFFFFFFu, &id)) continue;
+      } else {
+        if (nameField > 0xFFFF) continue;  // an ordinal is a WORD
+        id = ResId::Ordinal(static_cast<WORD>(nameField));
+      }
+      bool isDirectory = (target & 0x80000000u) != 0;
+      uint32_t targetOffset = target & 0x7FFFFFFFu;
+      if (level < 2) {
+        if (!isDirectory) continue;
+        if (level == 0)
+          WalkTable(targetOffset, 1, id, name);
+        else
+          WalkTable(targetOffset, 2, type, id);
+      } else {
+        if (isDirectory || id.isString) continue;
+        AddLeaf(targetOffset, type, name, id.id);
+      }
+    }
+  }
+
+  bool InTree(uint64_t offset, uint64_t size) const { return offset <= span_ && size <= span_ - offset; }
+
+  // A string name: WORD length, then that many UTF-16 units, inside the tree.
+  bool ReadName(uint32_t offset, ResId *out) const {
+    bool ok = true;
+    if (!InTree(offset, 2)) return false;
+    size_t at = base_ + offset;
+    uint16_t length = file_.U16(at, &ok);
+    if (!ok || !InTree(static_cast<uint64_t>(offset) + 2, 2ull * length)) return false;
+    std::u16string text(length, u'\0');
+    for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(file_.U16(at + 2 + 2 * k, &ok));
+    *out = ResId::String(std::move(text));
+    return ok;
+  }
+
+  // A data entry: RVA, size, code page, reserved. The data is located through the sections.
+  void AddLeaf(uint32_t offset, const ResId &type, const ResId &name, WORD language) {
+    bool ok = true;
+    if (!InTree(offset, 16)) return;
+    size_t at = base_ + offset;
+    uint32_t rva = file_.U32(at, &ok);
+    uint32_t size = file_.U32(at + 4, &ok);
+    size_t fileOffset = 0;
+    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr)) return;
+    out_->push_back(ResourceEntry{type, name, language, fileOffset, size});
+  }
+
+  Reader file_;
+  size_t base_, span_;
+  const std::vector<Section> &sections_;
+  std::vector<ResourceEntry> *out_;
+  size_t visited_ = 0;
+};
+
+bool ParseGroupDirectory(std::span<const uint8_t> data, std::vector<IconEntry> *entries) {
+  Reader r(data);
+  bool ok = true;
+  uint16_t reserved = r.U16(0, &ok), type = r.U16(2, &ok), count = r.U16(4, &ok);
+  if (!ok || reserved != 0 || type != 1) return false;
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = 6 + 14 * i;
+    if (!r.Has(at, 14)) break;  // keep the entries that are present
+    IconEntry e;
+    e.width = r.U8(at, &ok);
+    e.height = r.U8(at + 1, &ok);
+    e.colorCount = r.U8(at + 2, &ok);
+    e.planes = r.U16(at + 4, &ok);
+    e.bitCount = r.U16(at + 6, &ok);
+    e.bytesInRes = r.U32(at + 8, &ok);
+    e.ref = r.U16(at + 12, &ok);
+    entries->push_back(e);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResId::Matches(const ResId &other) const {
+  if (isString != other.isString) return false;
+  if (!isString) return id == other.id;
+  if (name.size() != other.name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (FoldAscii(name[i]) != FoldAscii(other.name[i])) return false;
+  return true;
+}
+
+// ---- File reading.
+
+bool ImageFile::Open(const std::string &posixPath, DWORD *error) {
+  *this = ImageFile();
+  int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENOENT    ? ERROR_FILE_NOT_FOUND
+             : errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+             : errno == EACCES  ? ERROR_ACCESS_DENIED
+                                : ERROR_FILE_NOT_FOUND;
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMaxImageFileSize) {
+    ::close(fd);
+    *error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank: parse what was read
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  Parse(std::move(bytes));
+  return true;
+}
+
+void ImageFile::Parse(std::vector<uint8_t> bytes) {
+  bytes_ = std::move(bytes);
+  kind_ = FileKind::Other;
+  resources_.clear();
+  groups_.clear();
+  Reader r(bytes_);
+  bool ok = true;
+  if (r.U16(0, &ok) == 0 && r.U16(2, &ok) == 1 && ok) {
+    kind_ = FileKind::Ico;
+    ParseIco();
+    return;
+  }
+  ok = true;
+  if (r.U8(0, &ok) != 'M' || r.U8(1, &ok) != 'Z' || !ok) return;
+  kind_ = FileKind::Exe;
+  // e_lfanew: where the Windows header of a PE or NE image starts.
+  uint32_t lfanew = r.U32(0x3C, &ok);
+  if (!ok || !r.Has(lfanew, 2)) return;
+  uint8_t s0 = r.U8(lfanew, &ok), s1 = r.U8(lfanew + 1, &ok);
+  if (s0 == 'P' && s1 == 'E')
+    ParsePe(lfanew);
+  else if (s0 == 'N' && s1 == 'E')
+    ParseNe(lfanew);
+  CollectGroups();
+}
+
+// ---- .ico: ICONDIR (reserved 0, type 1, count) and 16-byte ICONDIRENTRY records.
+
+void ImageFile::ParseIco() {
+  Reader r(bytes_);
+  bool ok = true;
+  uint16_t count = r.U16(4, &ok);
+  IconGroup group;
+  group.name = ResId::Ordinal(0);
+  for (size_t i = 0; i < count && ok; ++i) {
+    size_t at = 6 + 16 * i;
+    if (!r.Has(at, 16)) break;
+    IconEntry e;
+    e.width = r.U8(at, &ok);
+    e.height = r.U8(at + 1, &ok);
+    e.colorCount = r.U8(at + 2, &ok);
+    e.planes = r.U16(at + 4, &ok);
+    e.bitCount = r.U16(at + 6, &ok);
+    e.bytesInRes = r.U32(at + 8, &ok);
+    e.ref = r.U32(at + 12, &ok);
+    group.entries.push_back(e);
+  }
+  groups_.push_back(std::move(group));
+}
+
+// ---- PE: COFF header, optional header (PE32 or PE32+), data directory 2, section table.
+
+void ImageFile::ParsePe(size_t pe) {
+  Reader r(bytes_);
+  bool ok = true;
+  if (r.U16(pe + 2, &ok) != 0 || !ok) return;  // "PE\0\0"
+  size_t coff = pe + 4;
+  uint16_t sectionCount = r.U16(coff + 2, &ok);
+  uint16_t optionalSize = r.U16(coff + 16, &ok);
+  if (!ok) return;
+  size_t optional = coff + 20;
+  uint16_t magic = r.U16(optional, &ok);
+  size_t countField, directories;
+  if (magic == 0x10B) {
+    countField = 92;
+    directories = 96;
+  } else if (magic == 0x20B) {
+    countField = 108;
+    directories = 112;
+  } else {
+    return;
+  }
+  uint32_t directoryCount = r.U32(optional + countField, &ok);
+  // The resource directory is entry 2; it must lie inside the declared optional header.
+  if (!ok || directoryCount < 3 || directories + 3 * 8 > optionalSize) return;
+  uint32_t resourceRva = r.U32(optional + directories + 16, &ok);
+  uint32_t resourceSize = r.U32(optional + directories + 20, &ok);
+  if (!ok || resourceRva == 0 || resourceSize == 0) return;
+
+  std::vector<Section> sections;
+  size_t table = optional + optionalSize;
+  for (size_t i = 0; i < sectionCount && i < kMaxSections; ++i) {
+    size_t at = table + 40 * i;
+    if (!r.Has(at, 40)) break;
+    Section s;
+    s.virtualAddress = r.U32(at + 12, &ok);
+    uint32_t rawSize = r.U32(at + 16, &ok);
+    s.rawOffset = r.U32(at + 20, &ok);
+    if (!ok || s.rawOffset >= bytes_.size()) continue;
+    s.rawSize = static_cast<uint32_t>(std::min<uint64_t>(rawSize, bytes_.size() - s.rawOffset));
+    sections.push_back(s);
+  }
+  size_t base = 0, available = 0;
+  if (!MapRva(sections, resourceRva, 16, &base, &available)) return;
+  // Directory tables and names are addressed from the tree's start; they must stay inside the
+  // section that holds it (the data directory's size is only a hint and often too small).
+  ResourceTree tree(r, base, available, sections, &resources_);
+  tree.Walk();
+}
+
+// ---- NE: the resource table (alignment shift, TYPEINFO records each with NAMEINFO records).
+
+void ImageFile::ParseNe(size_t ne) {
+  Reader r(bytes_);
+  bool ok = true;
+  uint16_t tableOffset = r.U16(ne + 0x24, &ok);
+  uint16_t residentNames = r.U16(ne + 0x26, &ok);
+  if (!ok || tableOffset == residentNames) return;  // no resources
+  size_t table = ne + tableOffset;
+  uint16_t shift = r.U16(table, &ok);
+  if (!ok || shift > 16) return;
+  // A name is a length-prefixed 8-bit string addressed from the table's start.
+  auto readId = [&](uint16_t field, ResId *out) {
+    if (field & 0x8000) {
+      *out = ResId::Ordinal(field & 0x7FFF);
+      return true;
+    }
+    bool fine = true;
+    size_t at = table + field;
+    uint8_t length = r.U8(at, &fine);
+    if (!fine || !r.Has(at + 1, length)) return false;
+    std::u16string text;
+    for (uint8_t k = 0; k < length; ++k) text.push_back(static_cast<char16_t>(r.U8(at + 1 + k, &fine)));
+    *out = ResId::String(std::move(text));
+    return true;
+  };
+  size_t at = table + 2;
+  size_t visited = 0;
+  while (ok && visited < kMaxDirectoryEntries && resources_.size() < kMaxResources) {
+    uint16_t typeId = r.U16(at, &ok);
+    if (!ok || typeId == 0) break;
+    uint16_t count = r.U16(at + 2, &ok);
+    ResId type;
+    bool typeOk = readId(typeId, &type);
+    at += 8;
+    for (size_t i = 0; i < count && ok; ++i, at += 12) {
+      ++visited;
+      if (!r.Has(at, 12)) {
+        ok = false;
+        break;
+      }
+      uint64_t offset = static_cast<uint64_t>(r.U16(at, &ok)) << shift;
+      uint64_t length = static_cast<uint64_t>(r.U16(at + 2, &ok)) << shift;
+      ResId name;
+      if (!typeOk || !readId(r.U16(at + 6, &ok), &name)) continue;
+      if (!r.Has(static_cast<size_t>(offset), static_cast<size_t>(length))) {
+        // The last resource's padded length may run past the end of the file.
+        if (offset >= bytes_.size()) continue;
+        length = bytes_.size() - offset;
+      }
+      resources_.push_back(
+          ResourceEntry{type, name, 0, static_cast<size_t>(offset), static_cast<size_t>(length)});
+    }
+  }
+}
+
+// ---- Icon groups and resources.
+
+void ImageFile::CollectGroups() {
+  const ResId groupType = ResId::Ordinal(14);  // RT_GROUP_ICON
+  for (const ResourceEntry &res : resources_) {
+    if (groups_.size() >= kMaxGroups) break;
+    if (!res.type.Matches(groupType)) continue;
+    bool seen = false;
+    for (const IconGroup &g : groups_) seen = seen || g.name.Matches(res.name);
+    if (seen) continue;  // another language of a group already listed
+    IconGroup group;
+    group.name = res.name;
+    ParseGroupDirectory(std::span<const uint8_t>(bytes_).subspan(res.offset, res.size), &group.entries);
+    groups_.push_back(std::move(group));
+  }
+}
+
+std::span<const uint8_t> ImageFile::FindResource(const ResId &type, const ResId &name) const {
+  for (const ResourceEntry &res : resources_)
+    if (res.type.Matches(type) && res.name.Matches(name))
+      return std::span<const uint8_t>(bytes_).subspan(res.offset, res.size);
+  return {};
+}
+
+std::span<const uint8_t> ImageFile::IconImage(const IconEntry &entry) const {
+  if (kind_ == FileKind::Ico) {
+    Reader r(bytes_);
+    if (entry.bytesInRes == 0 || !r.Has(entry.ref, entry.bytesInRes)) return {};
+    return std::span<const uint8_t>(bytes_).subspan(entry.ref, entry.bytesInRes);
+  }
+  if (entry.ref > 0xFFFF) return {};
+  return FindResource(ResId::Ordinal(3), ResId::Ordinal(static_cast<WORD>(entry.ref)));  // RT_ICON
+}
+
+// ---- Choosing an image.
+
+int ImageBitCount(const IconEntry &entry, std::span<const uint8_t> image) {
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (image.size() >= 8 && std::equal(kPng, kPng + 8, image.begin())) return 32;
+  Reader r(image);
+  bool ok = true;
+  uint32_t headerSize = r.U32(0, &ok);
+  if (ok && headerSize >= 40) {
+    int bits = r.U16(12, &ok) * r.U16(14, &ok);
+    if (ok && bits > 0) return bits;
+  }
+  if (entry.bitCount) return entry.planes > 1 ? entry.planes * entry.bitCount : entry.bitCount;
+  switch (entry.colorCount) {
+    case 2:
+      return 1;
+    case 16:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int ChooseIconImage(std::span<const IconCandidate> candidates, int cx, int cy, int displayBits) {
+  // Depths of 8 bits and more are treated as one depth.
+  auto key = [](int bits) { return bits >= 8 ? 8 : bits; };
+  int display = key(displayBits);
+  int bestDistance = std::numeric_limits<int>::max();
+  for (const IconCandidate &c : candidates)
+    bestDistance = std::min(bestDistance, std::abs(c.width - cx) + std::abs(c.height - cy));
+  int exact = -1, deepestBelow = -1, shallowest = -1;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const IconCandidate &c = candidates[i];
+    if (std::abs(c.width - cx) + std::abs(c.height - cy) != bestDistance) continue;
+    int depth = key(c.bitCount);
+    int index = static_cast<int>(i);
+    if (depth == display && exact < 0) exact = index;
+    if (depth <= display && (deepestBelow < 0 || depth > key(candidates[deepestBelow].bitCount)))
+      deepestBelow = index;
+    if (shallowest < 0 || depth < key(candidates[shallowest].bitCount)) shallowest = index;
+  }
+  if (exact >= 0) return exact;
+  if (deepestBelow >= 0) return deepestBelow;
+  return shallowest;
+}
+
+void GroupCandidates(const ImageFile &file, const IconGroup &group, std::vector<IconCandidate> *candidates,
+                     std::vector<size_t> *indices) {
+  candidates->clear();
+  indices->clear();
+  for (size_t i = 0; i < group.entries.size(); ++i) {
+    const IconEntry &e = group.entries[i];
+    std::span<const uint8_t> image = file.IconImage(e);
+    if (image.empty()) continue;
+    candidates->push_back(
+        IconCandidate{e.width ? e.width : 256, e.height ? e.height : 256, ImageBitCount(e, image)});
+    indices->push_back(i);
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,355 @@
+// version.cpp: GetFileVersionInfoSize, GetFileVersionInfo and VerQueryValue (ANSI forms).
+// The version record is resource 1 of type RT_VERSION: read from a PE or NE file through
+// shell32's reader, or, for the program's own file (an ELF file with its resources linked in),
+// from its compiled resources.
+//
+// The block that GetFileVersionInfo fills is the raw VS_VERSIONINFO (UTF-16), as the platform's
+// ANSI function returns it, followed by room for the ANSI (UTF-8) forms of its text values:
+//   [raw record, padded to 4] [kAnsiMarker] [raw length] [ANSI area, 3/2 of the padded raw size]
+// A text value at raw offset o (always a multiple of 4) has its ANSI form at o * 3 / 2 in the
+// area: UTF-8 needs at most 3 bytes for each UTF-16 unit, so the forms never overlap.
+// A block that was cut short by a small buffer has its root length lowered to what was
+// copied and no ANSI area; VerQueryValue then finds no text values in it.
+#include <winver.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel32/paths.h"
+#include "shell32/peimage.h"
+
+namespace version {
+namespace {
+
+constexpr uint32_t kAnsiMarker = 0x4E534E41;  // "ANSN": the ANSI area follows
+constexpr size_t kHeader = 6;                 // wLength, wValueLength, wType
+constexpr size_t kMaxDepth = 8;
+
+size_t Align4(size_t n) {
+  return (n + 3) & ~size_t{3};
+}
+
+uint16_t Get16(const uint8_t *p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Get32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(uint8_t *p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// 3/2 of the raw size, and room for the NUL of an empty value at the very end.
+size_t AreaSize(size_t rawPadded) {
+  return rawPadded / 2 * 3 + 4;
+}
+size_t TotalSize(size_t rawSize) {
+  return Align4(rawSize) + 8 + AreaSize(Align4(rawSize));
+}
+
+// One node of the record, located inside [0, end) of the block.
+struct Node {
+  size_t offset = 0, end = 0;  // the node's bytes
+  size_t keyOffset = 0, keyUnits = 0;
+  size_t valueOffset = 0, valueBytes = 0;
+  uint16_t valueLength = 0, type = 0;
+  size_t childrenOffset = 0;
+};
+
+// Reads the node at `offset`, which must end by `limit`. False for a node too short to hold
+// its header and key.
+bool ReadNode(const uint8_t *block, size_t offset, size_t limit, Node *node) {
+  if (offset > limit || limit - offset < kHeader + 2) return false;
+  uint16_t length = Get16(block + offset);
+  if (length < kHeader + 2 || length > limit - offset) return false;
+  node->offset = offset;
+  node->end = offset + length;
+  node->valueLength = Get16(block + offset + 2);
+  node->type = Get16(block + offset + 4);
+  node->keyOffset = offset + kHeader;
+  size_t p = node->keyOffset;
+  while (p + 2 <= node->end && Get16(block + p) != 0) p += 2;
+  if (p + 2 > node->end) return false;  // no terminating NUL inside the node
+  node->keyUnits = (p - node->keyOffset) / 2;
+  node->valueOffset = std::min(Align4(p + 2), node->end);
+  // A text value's length counts UTF-16 units; a binary value's counts bytes.
+  size_t bytes = node->type == 1 ? size_t{node->valueLength} * 2 : node->valueLength;
+  node->valueBytes = std::min(bytes, node->end - node->valueOffset);
+  node->childrenOffset = std::min(Align4(node->valueOffset + node->valueBytes), node->end);
+  return true;
+}
+
+char16_t Fold(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
+// Keys are compared without regard to the case of ASCII letters.
+bool KeyEquals(const uint8_t *block, const Node &node, const std::u16string &key) {
+  if (node.keyUnits != key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (Fold(static_cast<char16_t>(Get16(block + node.keyOffset + 2 * i))) != Fold(key[i])) return false;
+  return true;
+}
+
+std::u16string Utf8ToUtf16(const std::string &s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t n = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+      n = 3;
+    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
+      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+      n = 4;
+    }
+    i += n;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp));
+    }
+  }
+  return out;
+}
+
+// Writes the UTF-8 form of `units` UTF-16 units at `out` (at most 3 bytes a unit, plus the
+// NUL); stops at a NUL unit. Returns the bytes written, without the NUL.
+size_t Utf16ToUtf8(const uint8_t *src, size_t units, uint8_t *out) {
+  size_t n = 0;
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t cp = Get16(src + 2 * i);
+    if (cp == 0) break;
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+      uint32_t low = Get16(src + 2 * (i + 1));
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      } else {
+        cp = 0xFFFD;
+      }
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out[n++] = static_cast<uint8_t>(cp);
+    } else if (cp < 0x800) {
+      out[n++] = static_cast<uint8_t>(0xC0 | cp >> 6);
+      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out[n++] = static_cast<uint8_t>(0xE0 | cp >> 12);
+      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    } else {
+      out[n++] = static_cast<uint8_t>(0xF0 | cp >> 18);
+      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F));
+      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    }
+  }
+  out[n] = 0;
+  return n;
+}
+
+// Converts every text value of the node at `offset` and of its descendants into the area.
+void ConvertTexts(const uint8_t *block, size_t offset, size_t limit, uint8_t *area, size_t depth) {
+  Node node;
+  if (depth > kMaxDepth || !ReadNode(block, offset, limit, &node)) return;
+  if (node.type == 1)
+    Utf16ToUtf8(block + node.valueOffset, node.valueBytes / 2, area + node.valueOffset / 2 * 3);
+  for (size_t child = node.childrenOffset; child < node.end;) {
+    Node c;
+    if (!ReadNode(block, child, node.end, &c)) break;
+    ConvertTexts(block, child, node.end, area, depth + 1);
+    child = Align4(c.end);
+  }
+}
+
+bool IsOwnModule(const char *name) {
+  char own[MAX_PATH];
+  DWORD n = GetModuleFileName(nullptr, own, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  const char *ownBase = own;
+  for (const char *p = own; *p; ++p)
+    if (*p == '\\' || *p == '/') ownBase = p + 1;
+  bool bare = std::strpbrk(name, "\\/:") == nullptr;
+  const char *target = bare ? ownBase : own;
+  size_t len = std::strlen(target);
+  if (std::strlen(name) != len) return false;
+  for (size_t i = 0; i < len; ++i) {
+    char a = name[i], b = target[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+    if (a != b && !((a == '\\' || a == '/') && (b == '\\' || b == '/'))) return false;
+  }
+  return true;
+}
+
+// The raw record of a file, checked: a VS_VERSION_INFO root whose length fits the resource.
+bool LoadRecord(LPCSTR name, std::vector<uint8_t> *raw) {
+  if (!name || !*name) {
+    SetLastError(name ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (IsOwnModule(name)) {
+    HMODULE self = GetModuleHandle(nullptr);
+    HRSRC info = FindResource(self, MAKEINTRESOURCE(VS_VERSION_INFO), RT_VERSION);
+    HGLOBAL handle = info ? LoadResource(self, info) : nullptr;
+    const uint8_t *data = handle ? static_cast<const uint8_t *>(LockResource(handle)) : nullptr;
+    if (!data) {
+      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+      return false;
+    }
+    raw->assign(data, data + SizeofResource(self, info));
+  } else {
+    std::string path;
+    if (!kernel32::PlatformToPosix(name, &path)) return false;
+    shell::ImageFile file;
+    DWORD error = ERROR_SUCCESS;
+    if (!file.Open(path, &error)) {
+      SetLastError(error);
+      return false;
+    }
+    if (file.Kind() != shell::FileKind::Exe) {
+      SetLastError(ERROR_BAD_FORMAT);
+      return false;
+    }
+    std::span<const uint8_t> data =
+        file.FindResource(shell::ResId::Ordinal(16), shell::ResId::Ordinal(VS_VERSION_INFO));  // RT_VERSION
+    if (data.empty()) {
+      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+      return false;
+    }
+    raw->assign(data.begin(), data.end());
+  }
+  Node root;
+  static const std::u16string kRootKey = u"VS_VERSION_INFO";
+  if (!ReadNode(raw->data(), 0, raw->size(), &root) || !KeyEquals(raw->data(), root, kRootKey)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  raw->resize(root.end);
+  return true;
+}
+
+}  // namespace
+}  // namespace version
+
+using namespace version;
+
+extern "C" DWORD WINAPI GetFileVersionInfoSize(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
+  if (lpdwHandle) *lpdwHandle = 0;
+  std::vector<uint8_t> raw;
+  if (!LoadRecord(lptstrFilename, &raw)) return 0;
+  return static_cast<DWORD>(TotalSize(raw.size()));
+}
+
+extern "C" BOOL WINAPI GetFileVersionInfo(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData) {
+  if (!lpData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<uint8_t> raw;
+  if (!LoadRecord(lptstrFilename, &raw)) return FALSE;
+  uint8_t *out = static_cast<uint8_t *>(lpData);
+  size_t total = TotalSize(raw.size());
+  if (dwLen < total) {
+    // Cut short: the raw record as far as it fits with a zero DWORD after it (no ANSI area),
+    // its root length saying how much was copied.
+    if (dwLen < 12) {
+      std::memcpy(out, raw.data(), std::min<size_t>(dwLen, raw.size()));
+      if (dwLen >= 2) Put16(out, 0);
+      return TRUE;
+    }
+    size_t copied = std::min<size_t>(raw.size(), (dwLen - 4) & ~size_t{3});
+    std::memcpy(out, raw.data(), copied);
+    Put16(out, static_cast<uint16_t>(copied));
+    Put32(out + Align4(copied), 0);
+    return TRUE;
+  }
+  size_t padded = Align4(raw.size());
+  std::memset(out, 0, total);
+  std::memcpy(out, raw.data(), raw.size());
+  Put32(out + padded, kAnsiMarker);
+  Put32(out + padded + 4, static_cast<uint32_t>(raw.size()));
+  ConvertTexts(out, 0, raw.size(), out + padded + 8, 0);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI VerQueryValue(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *lplpBuffer, PUINT puLen) {
+  if (!pBlock || !lpSubBlock || !lplpBuffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const uint8_t *block = static_cast<const uint8_t *>(pBlock);
+  size_t rawSize = Get16(block);
+  Node node;
+  if (!ReadNode(block, 0, rawSize, &node)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  // Walk the path one key at a time; empty components (the leading "\") are skipped.
+  std::string path(lpSubBlock);
+  size_t depth = 0;
+  for (size_t start = 0; start <= path.size();) {
+    size_t stop = path.find('\\', start);
+    if (stop == std::string::npos) stop = path.size();
+    if (stop > start) {
+      std::u16string key = Utf8ToUtf16(path.substr(start, stop - start));
+      bool found = false;
+      if (++depth <= kMaxDepth) {
+        for (size_t child = node.childrenOffset; child < node.end;) {
+          Node c;
+          if (!ReadNode(block, child, node.end, &c)) break;
+          if (KeyEquals(block, c, key)) {
+            node = c;
+            found = true;
+            break;
+          }
+          child = Align4(c.end);
+        }
+      }
+      if (!found) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return FALSE;
+      }
+    }
+    start = stop + 1;
+  }
+  if (depth == 0 && node.valueBytes == 0) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;  // the root has no VS_FIXEDFILEINFO
+  }
+  if (node.type == 1) {
+    // A text value: its ANSI form, the length in characters with the terminating NUL (as
+    // the record's own length counts it).
+    size_t padded = Align4(rawSize);
+    if (Get32(block + padded) != kAnsiMarker || Get32(block + padded + 4) != rawSize) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    const char *text = reinterpret_cast<const char *>(block + padded + 8 + node.valueOffset / 2 * 3);
+    *lplpBuffer = const_cast<char *>(text);
+    if (puLen) *puLen = node.valueBytes ? static_cast<UINT>(std::strlen(text) + 1) : 0;
+    return TRUE;
+  }
+  *lplpBuffer = const_cast<uint8_t *>(block + node.valueOffset);
+  if (puLen) *puLen = static_cast<UINT>(node.valueBytes);
+  return TRUE;
+}
