@@ -1,0 +1,81 @@
+# lib.sh: shell helpers for the end-to-end tests. Source it, then:
+#   e2e_start_xvfb [WxHxDEPTH]    a private Xvfb on a free display; exports DISPLAY
+#   e2e_spawn CMD...              runs CMD in the background, killed on exit (pid in E2E_LAST_PID)
+#   e2e_wait_window NAME [SECS]   prints the id of the visible window named exactly NAME
+#   e2e_wait_line FILE REGEX [SECS]  waits until FILE has a line matching REGEX
+#   e2e_screenshot PATH           the whole screen as PNG
+#   e2e_fail MESSAGE              reports and exits 1
+# Everything started here is ended, and E2E_TMP removed, when the script exits.
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+e2e_spawn() {
+  "$@" &
+  E2E_LAST_PID=$!
+  E2E_PIDS+=("$E2E_LAST_PID")
+}
+
+e2e_start_xvfb() {
+  local screen=${1:-1024x768x24} fdfile="$E2E_TMP/displayfd" i
+  command -v Xvfb >/dev/null || e2e_fail "Xvfb is not installed"
+  : >"$fdfile"
+  # -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  E2E_PIDS+=("$E2E_XVFB_PID")
+  for ((i = 0; i < 200; i++)); do
+    if grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null; then
+      export DISPLAY=":$(head -n1 "$fdfile")"
+      return 0
+    fi
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$E2E_TMP/xvfb.log" >&2
+  e2e_fail "Xvfb did not start"
+}
+
+e2e_wait_window() {
+  local name=$1 secs=${2:-10} id
+  # Regular-expression characters in the name are matched literally.
+  local pattern
+  pattern="^$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|/]/\\&/g')\$"
+  id=$(timeout "$secs" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+  [ -n "$id" ] || return 1
+  echo "$id"
+}
+
+e2e_wait_line() {
+  local file=$1 regex=$2 secs=${3:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+e2e_screenshot() {
+  if command -v import >/dev/null; then
+    import -window root "$1"
+  else
+    xwd -root -silent | convert xwd:- "png:$1"
+  fi
+}
