@@ -1,0 +1,313 @@
+// dialog_template.cpp: reading and writing dialog templates in the classic binary form
+// (DLGTEMPLATE / DLGITEMTEMPLATE, and the extended DLGTEMPLATEEX form on reading).
+// Every read is checked against the template's size; nothing outside it is touched.
+#include <cstring>
+
+#include "user32/dialog_internal.h"
+
+namespace user {
+
+// ---- UTF-16 <-> UTF-8 ----
+
+static void AppendUtf8(std::string *out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string Utf16ToUtf8(const WCHAR *text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    char32_t c = static_cast<uint16_t>(text[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
+        static_cast<uint16_t>(text[i + 1]) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    AppendUtf8(&out, c);
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(const char *text) {
+  std::u16string out;
+  if (!text) return out;
+  const auto *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p) {
+    char32_t c = *p;
+    int extra = 0;
+    if (c >= 0xF0 && c < 0xF8) {
+      c &= 0x07, extra = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F, extra = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F, extra = 1;
+    } else if (c >= 0x80) {
+      c = 0xFFFD;  // a stray continuation byte
+    }
+    ++p;
+    for (int k = 0; k < extra; ++k) {
+      if ((*p & 0xC0) != 0x80) {
+        c = 0xFFFD;
+        break;
+      }
+      c = (c << 6) | (*p++ & 0x3F);
+    }
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(c > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+// ---- Reading ----
+
+namespace {
+
+// A bounds-checked cursor over the template. Offsets are from the template's start, which the
+// alignment rules are relative to.
+class Reader {
+ public:
+  Reader(const BYTE *data, size_t size) : data_(data), size_(size) {}
+  bool Word(WORD *w) {
+    if (pos_ > size_ || size_ - pos_ < 2) return false;
+    *w = static_cast<WORD>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return true;
+  }
+  bool Dword(DWORD *d) {
+    WORD lo, hi;
+    if (!Word(&lo) || !Word(&hi)) return false;
+    *d = lo | (static_cast<DWORD>(hi) << 16);
+    return true;
+  }
+  bool Short(short *s) {
+    WORD w;
+    if (!Word(&w)) return false;
+    *s = static_cast<short>(w);
+    return true;
+  }
+  bool Byte(BYTE *b) {
+    if (pos_ >= size_) return false;
+    *b = data_[pos_++];
+    return true;
+  }
+  // A zero-terminated UTF-16 string.
+  bool String(std::string *out) {
+    std::u16string text;
+    WORD w;
+    for (;;) {
+      if (!Word(&w)) return false;
+      if (w == 0) break;
+      text.push_back(static_cast<char16_t>(w));
+    }
+    *out = Utf16ToUtf8(reinterpret_cast<const WCHAR *>(text.data()), text.size());
+    return true;
+  }
+  // 0 = none, 0xFFFF + ordinal, or a string.
+  bool NameOrOrdinal(TemplateName *name) {
+    WORD first;
+    if (!Word(&first)) return false;
+    if (first == 0) return true;
+    if (first == 0xFFFF) {
+      name->isOrdinal = true;
+      return Word(&name->ordinal);
+    }
+    pos_ -= 2;
+    return String(&name->text);
+  }
+  bool Skip(size_t n) {
+    if (n > size_ - pos_) return false;
+    pos_ += n;
+    return true;
+  }
+  bool AlignWord() { return pos_ % 2 == 0 || Skip(1); }
+  // Items start on a DWORD boundary; the padding before one must lie inside the template.
+  bool AlignDword() {
+    size_t pad = (4 - pos_ % 4) % 4;
+    return Skip(pad);
+  }
+  const BYTE *Here() const { return data_ + pos_; }
+
+ private:
+  const BYTE *data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+bool ReadItem(Reader &r, bool extended, DialogItem *item) {
+  if (!r.AlignDword()) return false;
+  if (extended) {
+    if (!r.Dword(&item->helpId) || !r.Dword(&item->exStyle) || !r.Dword(&item->style)) return false;
+  } else {
+    if (!r.Dword(&item->style) || !r.Dword(&item->exStyle)) return false;
+  }
+  if (!r.Short(&item->x) || !r.Short(&item->y) || !r.Short(&item->cx) || !r.Short(&item->cy)) return false;
+  if (extended) {
+    if (!r.Dword(&item->id)) return false;
+  } else {
+    WORD id;
+    if (!r.Word(&id)) return false;
+    item->id = id;
+  }
+  if (!r.NameOrOrdinal(&item->className) || !r.NameOrOrdinal(&item->title)) return false;
+  // The creation data: the classic form counts the size word in its size, the extended one not.
+  const BYTE *at = r.Here();
+  WORD size;
+  if (!r.Word(&size)) return false;
+  if (size != 0) {
+    size_t body = extended ? size : (size >= 2 ? size - 2u : 0u);
+    if (!extended && size < 2) return false;
+    if (!r.Skip(body)) return false;
+    item->creationData = at;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseDialogTemplate(const void *data, size_t size, DialogTemplateInfo *out) {
+  if (!data || !out) return false;
+  *out = DialogTemplateInfo();
+  Reader r(static_cast<const BYTE *>(data), size);
+  WORD w0, w1;
+  if (!r.Word(&w0) || !r.Word(&w1)) return false;
+  WORD count;
+  if (w1 == 0xFFFF) {
+    // DLGTEMPLATEEX: dlgVer 1, signature 0xFFFF.
+    if (w0 != 1) return false;
+    out->extended = true;
+    if (!r.Dword(&out->helpId) || !r.Dword(&out->exStyle) || !r.Dword(&out->style)) return false;
+  } else {
+    out->style = w0 | (static_cast<DWORD>(w1) << 16);
+    if (!r.Dword(&out->exStyle)) return false;
+  }
+  if (!r.Word(&count)) return false;
+  if (!r.Short(&out->x) || !r.Short(&out->y) || !r.Short(&out->cx) || !r.Short(&out->cy)) return false;
+  if (!r.NameOrOrdinal(&out->menu) || !r.NameOrOrdinal(&out->className)) return false;
+  if (!r.String(&out->title)) return false;
+  if (out->style & DS_SETFONT) {
+    out->hasFont = true;
+    if (!r.Word(&out->pointSize)) return false;
+    if (out->extended) {
+      if (!r.Word(&out->weight) || !r.Byte(&out->italic) || !r.Byte(&out->charset)) return false;
+    }
+    if (!r.String(&out->faceName)) return false;
+  }
+  out->items.resize(count);
+  for (auto &item : out->items) {
+    if (!ReadItem(r, out->extended, &item)) {
+      out->items.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+const char *TemplateClassName(const TemplateName &name, std::string *storage) {
+  if (!name.isOrdinal) {
+    *storage = name.text;
+    return storage->c_str();
+  }
+  switch (name.ordinal) {
+    case 0x80: return "Button";
+    case 0x81: return "Edit";
+    case 0x82: return "Static";
+    case 0x83: return "ListBox";
+    case 0x84: return "ScrollBar";
+    case 0x85: return "ComboBox";
+    default: return nullptr;
+  }
+}
+
+// ---- Writing ----
+
+DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, DWORD exStyle, short x, short y, short cx, short cy,
+                                             const char *title, WORD pointSize, const char *faceName) {
+  if (faceName) style |= DS_SETFONT;
+  else style &= ~static_cast<DWORD>(DS_SETFONT);
+  PutDword(style);
+  PutDword(exStyle);
+  countIndex_ = words_.size();
+  PutWord(0);
+  PutWord(static_cast<WORD>(x));
+  PutWord(static_cast<WORD>(y));
+  PutWord(static_cast<WORD>(cx));
+  PutWord(static_cast<WORD>(cy));
+  PutWord(0);  // no menu
+  PutWord(0);  // the dialog class
+  PutString(title);
+  if (faceName) {
+    PutWord(pointSize);
+    PutString(faceName);
+  }
+}
+
+void DialogTemplateBuilder::AddItem(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, WORD id,
+                                    WORD classOrdinal, const char *className, const char *title,
+                                    WORD titleOrdinal, const void *creationData, WORD creationSize) {
+  AlignDword();
+  PutDword(style);
+  PutDword(exStyle);
+  PutWord(static_cast<WORD>(x));
+  PutWord(static_cast<WORD>(y));
+  PutWord(static_cast<WORD>(cx));
+  PutWord(static_cast<WORD>(cy));
+  PutWord(id);
+  if (classOrdinal) {
+    PutWord(0xFFFF);
+    PutWord(classOrdinal);
+  } else {
+    PutString(className);
+  }
+  if (titleOrdinal) {
+    PutWord(0xFFFF);
+    PutWord(titleOrdinal);
+  } else {
+    PutString(title);
+  }
+  if (creationData && creationSize) {
+    PutWord(static_cast<WORD>(creationSize + 2));
+    std::vector<WORD> body((creationSize + 1) / 2, 0);
+    std::memcpy(body.data(), creationData, creationSize);
+    words_.insert(words_.end(), body.begin(), body.end());
+  } else {
+    PutWord(0);
+  }
+  ++words_[countIndex_];
+}
+
+void DialogTemplateBuilder::PutDword(DWORD d) {
+  PutWord(static_cast<WORD>(d & 0xFFFF));
+  PutWord(static_cast<WORD>(d >> 16));
+}
+
+void DialogTemplateBuilder::PutString(const char *utf8) {
+  for (char16_t c : Utf8ToUtf16(utf8)) PutWord(static_cast<WORD>(c));
+  PutWord(0);
+}
+
+void DialogTemplateBuilder::AlignDword() {
+  if (words_.size() % 2) PutWord(0);
+}
+
+}  // namespace user
