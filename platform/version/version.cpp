@@ -332,9 +332,9 @@ extern "C" BOOL WINAPI VerQueryValue(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *
     }
     start = stop + 1;
   }
-  if (depth == 0 && node.valueBytes == 0) {
+  if (depth == 0 && node.valueBytes < sizeof(VS_FIXEDFILEINFO)) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return FALSE;  // the root has no VS_FIXEDFILEINFO
+    return FALSE;  // the root has no (whole) VS_FIXEDFILEINFO
   }
   if (node.type == 1) {
     // A text value: its ANSI form, the length in characters with the terminating NUL (as
