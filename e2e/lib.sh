@@ -38,7 +38,8 @@ e2e_start_xvfb() {
   command -v Xvfb >/dev/null || e2e_fail "Xvfb is not installed"
   : >"$fdfile"
   # -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+  # -noreset: no server reset (tens of milliseconds) each time the last client leaves.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   E2E_PIDS+=("$E2E_XVFB_PID")
   for ((i = 0; i < 200; i++)); do

@@ -1,0 +1,86 @@
+#!/bin/bash
+# first_frame.sh: time from starting a program to its window on the screen, on one private Xvfb.
+#   first_frame.sh [-n RUNS] WINDOW_NAME COMMAND [ARGS...]
+# For each run: "mapped" is when the window named WINDOW_NAME is viewable (polled with
+# xwininfo, a few milliseconds a poll); "first frame" is when the program prints a line
+# "first-frame ..." (the display probe does once its first Present is done), if it does. The
+# same is measured for xmessage, started the same way, as a reference. Medians in milliseconds.
+set -u
+runs=10
+if [ "${1:-}" = "-n" ]; then
+  runs=$2
+  shift 2
+fi
+[ $# -ge 2 ] || { echo "usage: $0 [-n RUNS] WINDOW_NAME COMMAND [ARGS...]" >&2; exit 2; }
+name=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/lib.sh"
+command -v xwininfo >/dev/null || e2e_fail "xwininfo is not installed"
+command -v xmessage >/dev/null || e2e_fail "xmessage is not installed"
+
+# Microseconds of the wall clock, without starting a process.
+now_us() { local t=${EPOCHREALTIME/./}; echo "$t"; }
+
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q IsViewable; }
+
+# One run: prints "<mapped ms> <first-frame ms or ->".
+measure() {
+  local window=$1 out="$E2E_TMP/run.out" t0 now mapped=- frame=- pid mappedAt= line
+  shift
+  : >"$out"
+  t0=$(now_us)
+  "$@" >"$out" 2>/dev/null &
+  pid=$!
+  while :; do
+    now=$(now_us)
+    [ $((now - t0)) -gt 20000000 ] && break
+    if [ "$frame" = - ] && read -r line <"$out" && [[ $line == first-frame* ]]; then
+      frame=$(((now - t0) / 1000))
+    fi
+    if [ "$mapped" = - ] && viewable "$window"; then
+      mapped=$((($(now_us) - t0) / 1000))
+      mappedAt=$(now_us)
+    fi
+    # Once mapped, a program that reports its first frame gets a second to do so.
+    if [ "$mapped" != - ]; then
+      [ "$frame" != - ] && break
+      [ $(($(now_us) - mappedAt)) -gt 1000000 ] && break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  # The next run must not find this run's window.
+  while viewable "$window"; do sleep 0.01; done
+  echo "$mapped $frame"
+}
+
+# Median, min and max of the numbers on standard input ("-" entries are left out).
+summary() {
+  grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "no data"; exit }
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "median %s ms (min %s, max %s, %d runs)\n", m, v[1], v[NR], NR }'
+}
+
+report() {
+  local label=$1 window=$2 i m f
+  shift 2
+  : >"$E2E_TMP/mapped"
+  : >"$E2E_TMP/frame"
+  for ((i = 0; i < runs; i++)); do
+    read -r m f < <(measure "$window" "$@")
+    echo "$m" >>"$E2E_TMP/mapped"
+    echo "$f" >>"$E2E_TMP/frame"
+  done
+  echo "$label: $*"
+  echo "  mapped:      $(summary <"$E2E_TMP/mapped")"
+  if grep -qv '^-$' "$E2E_TMP/frame"; then
+    echo "  first frame: $(summary <"$E2E_TMP/frame")"
+  fi
+}
+
+e2e_start_xvfb 1024x768x24
+report "command" "$name" "$@"
+report "reference" xmessage xmessage -geometry +100+100 "first frame"
