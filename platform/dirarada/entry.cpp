@@ -1,0 +1,154 @@
+// Desktop entry writing and reading, and the Exec quoting of the Desktop Entry Specification.
+#include "dirarada/entry.h"
+
+#include <cstring>
+
+namespace dirarada {
+
+std::string EscapeValue(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); i++) {
+    char c = value[i];
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string UnescapeValue(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); i++) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out.push_back(value[i]);
+      continue;
+    }
+    char c = value[++i];
+    switch (c) {
+      case 's': out.push_back(' '); break;
+      case 'n': out.push_back('\n'); break;
+      case 't': out.push_back('\t'); break;
+      case 'r': out.push_back('\r'); break;
+      case '\\': out.push_back('\\'); break;
+      default:
+        out.push_back('\\');
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool NeedsQuoting(std::string_view arg) {
+  if (arg.empty()) return true;
+  return arg.find_first_of(" \t\n\"'\\><~|&;$*?#()`=") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ExecValue(const std::vector<std::string> &argv) {
+  std::string exec;
+  for (size_t i = 0; i < argv.size(); i++) {
+    const std::string &arg = argv[i];
+    if (i > 0) exec.push_back(' ');
+    bool quote = NeedsQuoting(arg);
+    if (quote) exec.push_back('"');
+    for (char c : arg) {
+      if (c == '%') {
+        exec += "%%";
+        continue;
+      }
+      if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) exec.push_back('\\');
+      exec.push_back(c);
+    }
+    if (quote) exec.push_back('"');
+  }
+  return EscapeValue(exec);
+}
+
+std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>> &keys) {
+  std::string text = "[Desktop Entry]\n";
+  for (const auto &[key, value] : keys) {
+    text += key;
+    text += '=';
+    text += key == "Exec" ? value : EscapeValue(value);
+    text += '\n';
+  }
+  return text;
+}
+
+bool ReadDesktopEntry(std::string_view text, std::map<std::string, std::string> *keys) {
+  bool inGroup = false, found = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[Desktop Entry]";
+      found = found || inGroup;
+      continue;
+    }
+    if (!inGroup) continue;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    std::string_view value = line.substr(equals + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    (*keys)[std::string(key)] = UnescapeValue(value);
+  }
+  return found;
+}
+
+bool IsStorableText(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c < 0x80) {
+      i++;
+      continue;
+    }
+    int extra = (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    if (extra < 0 || i + extra >= text.size()) return false;
+    unsigned codePoint = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; k++) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if ((extra == 2 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
+        (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string EscapeXml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace dirarada

@@ -1,0 +1,29 @@
+/* dirarada.h: DIRARADA, the conversation with Program Manager: group and item commands,
+ * the list of groups and the contents of a group. Every function returns nonzero on success.
+ * Texts are 8-bit (the ANSI code page) and NUL-terminated. */
+#ifndef _DIRARADA_H
+#define _DIRARADA_H
+
+#include "windows.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opens the conversation. */
+INT WINAPI ConnectToProgman(void);
+/* Closes it; succeeds when no conversation is open. */
+INT WINAPI DisconnectFromProgman(void);
+/* Carries out one or more commands "[Name(arg,...)]"; stops at the first that fails.
+ * `reserved` must be 0. */
+INT WINAPI ProgmanExecuteString(LPCSTR commands, DWORD reserved);
+/* The group names, one line each ending in CR LF; a common group's line ends in " (Common)". */
+INT WINAPI ProgmanGetGroupNames(LPSTR buffer, INT size);
+/* The contents of a group: its group line and one line per item, each ending in LF. */
+INT WINAPI ProgmanGetProgramNames(LPCSTR group, LPSTR buffer, INT size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

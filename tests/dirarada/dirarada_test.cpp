@@ -1,0 +1,417 @@
+// DIRARADA on temporary XDG folders: the commands, the texts, the files written (checked by
+// desktop-file-validate and python3-xdg's menu parser), a real launch, and faults.
+#include <dirarada.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dirarada/command.h"
+#include "dirarada/entry.h"
+#include "dirarada/store.h"
+#include "kernel32/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int RunShell(const std::string &command) {
+  int status = system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quote(const std::string &text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Fresh personal and common XDG roots, and a program that records its arguments.
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dirarada-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    top_ = pattern;
+    for (const char *dir : {"home/data", "home/config", "common/data", "common/config", "bin", "out"})
+      fs::create_directories(top_ / dir);
+    setenv("XDG_DATA_HOME", (top_ / "home/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (top_ / "home/config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (top_ / "common/data").string().append(":/usr/share").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (top_ / "common/config").c_str(), 1);
+    program_ = top_ / "bin" / "args.sh";
+    std::ofstream(program_) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$(dirname \"$0\")/../out/args\"\n";
+    fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                                  fs::perms::group_exec | fs::perms::others_exec);
+    ASSERT_TRUE(kernel32::PosixToPlatform(program_.c_str(), &platformProgram_));
+    ASSERT_TRUE(ConnectToProgman());
+  }
+  void TearDown() override {
+    DisconnectFromProgman();
+    fs::remove_all(top_);
+  }
+
+  static bool Exec(const std::string &command) { return ProgmanExecuteString(command.c_str(), 0) != 0; }
+
+  static std::string GroupNames() {
+    char buffer[4096];
+    EXPECT_TRUE(ProgmanGetGroupNames(buffer, sizeof buffer));
+    return buffer;
+  }
+
+  static std::string Contents(const std::string &group) {
+    std::vector<char> buffer(8192, 0);
+    if (!ProgmanGetProgramNames(group.c_str(), buffer.data(), int(buffer.size()))) return "<none>";
+    return buffer.data();
+  }
+
+  // Every desktop entry, directory entry and menu file we wrote below the roots.
+  std::vector<fs::path> WrittenFiles(const char *extension) const {
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::recursive_directory_iterator(top_))
+      if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+    return files;
+  }
+
+  fs::path top_, program_;
+  std::string platformProgram_;
+};
+
+TEST(CommandParser, AcceptsTheLanguageAndRefusesTheRest) {
+  struct Case {
+    const char *text;
+    bool ok;
+    std::vector<std::vector<std::string>> commands;  // name, then arguments
+  } cases[] = {
+      {"[CreateGroup(Games)]", true, {{"CreateGroup", "Games"}}},
+      {"  [ createGroup ( \"My Games\" , 0 ) ]  ", true, {{"createGroup", "My Games", "0"}}},
+      {"[CreateGroup(A)][AddItem(C:\\x y\\p.exe -a,Name,,0)]", true,
+       {{"CreateGroup", "A"}, {"AddItem", "C:\\x y\\p.exe -a", "Name", "", "0"}}},
+      {"[AddItem(\"a,b\",\"say \"\"hi\"\"\")]", true, {{"AddItem", "a,b", "say \"hi\""}}},
+      {"[AddItem(p.exe \"quoted arg\")]", true, {{"AddItem", "p.exe \"quoted arg\""}}},
+      {"[ShowGroup]", true, {{"ShowGroup"}}},
+      {"[Reload()]", true, {{"Reload"}}},
+      {"", false, {}},
+      {"CreateGroup(A)", false, {}},
+      {"[CreateGroup(A)", false, {}},
+      {"[CreateGroup(A]", false, {}},
+      {"[CreateGroup(\"A)]", false, {}},
+      {"[CreateGroup(A(B))]", false, {}},
+      {"[(A)]", false, {}},
+      {"[CreateGroup(A)] junk", false, {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<dirarada::Command> commands;
+    EXPECT_EQ(dirarada::ParseCommands(c.text, &commands), c.ok) << c.text;
+    if (!c.ok) continue;
+    ASSERT_EQ(commands.size(), c.commands.size()) << c.text;
+    for (size_t i = 0; i < commands.size(); i++) {
+      std::vector<std::string> got = {commands[i].name};
+      got.insert(got.end(), commands[i].args.begin(), commands[i].args.end());
+      EXPECT_EQ(got, c.commands[i]) << c.text;
+    }
+  }
+}
+
+TEST(DesktopEntry, ExecQuotingAndValueEscaping) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char *exec;
+  } cases[] = {
+      {{"/bin/prog", "plain"}, "/bin/prog plain"},
+      {{"/opt/my prog/run", "two words"}, "\"/opt/my prog/run\" \"two words\""},
+      {{"/p", "say \"hi\""}, "/p \"say \\\\\"hi\\\\\"\""},
+      {{"/p", "C:\\dir"}, "/p \"C:\\\\\\\\dir\""},
+      {{"/p", "100%", "$HOME", "a;b", "#x", "`id`"}, "/p 100%% \"\\\\$HOME\" \"a;b\" \"#x\" \"\\\\`id\\\\`\""},
+      {{"/p", ""}, "/p \"\""},
+  };
+  for (const Case &c : cases) EXPECT_EQ(dirarada::ExecValue(c.argv), c.exec);
+
+  EXPECT_EQ(dirarada::EscapeValue(" lead\\back\nline\ttab"), "\\slead\\\\back\\nline\\ttab");
+  EXPECT_EQ(dirarada::UnescapeValue("\\slead\\\\back\\nline\\ttab"), " lead\\back\nline\ttab");
+  EXPECT_TRUE(dirarada::IsStorableText("Spiele \xc3\xa4\xe2\x82\xac\xf0\x9f\x8e\xae"));
+  for (const char *bad : {"a\nb", "\x80", "\xc3", "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf", "\xf5\x80\x80\x80"})
+    EXPECT_FALSE(dirarada::IsStorableText(bad)) << bad;
+}
+
+TEST_F(StoreTest, CreateAddListContentsDelete) {
+  EXPECT_EQ(GroupNames(), "");
+  ASSERT_TRUE(Exec("[CreateGroup(Tools,0)]"));
+  ASSERT_TRUE(Exec("[AddItem(" + platformProgram_ + " -v,Recorder,,0,10,20,C:\\tmp,0,1)]"));
+  ASSERT_TRUE(Exec("[AddItem(" + platformProgram_ + ")]"));
+  EXPECT_EQ(GroupNames(), "Tools\r\n");
+
+  std::string contents = Contents("tools");  // found without regard to case
+  std::istringstream lines(contents);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("\"Tools\",", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.size() - 4), ",2,1") << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "\"Recorder\",\"" + platformProgram_ + " -v\",C:\\tmp," + platformProgram_ + ",10,20,0,0,1");
+  std::getline(lines, line);
+  EXPECT_EQ(line, "\"args\",\"" + platformProgram_ + "\",," + platformProgram_ + ",-1,-1,0,0,0");
+  EXPECT_FALSE(std::getline(lines, line));
+
+  // A create-group command for an existing name selects that group.
+  ASSERT_TRUE(Exec("[CreateGroup(TOOLS,0)][AddItem(" + platformProgram_ + ",Third)]"));
+  EXPECT_EQ(GroupNames(), "Tools\r\n");
+  EXPECT_NE(Contents("Tools").find(",3,1\n"), std::string::npos);
+
+  ASSERT_TRUE(Exec("[DeleteGroup(tools,0)]"));
+  EXPECT_EQ(GroupNames(), "");
+  EXPECT_EQ(Contents("Tools"), "<none>");
+  EXPECT_FALSE(Exec("[DeleteGroup(Tools,0)]"));  // unknown group
+  EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ")]"));  // its target is gone
+  EXPECT_TRUE(WrittenFiles(".desktop").empty());
+}
+
+TEST_F(StoreTest, CommandsThatFailStopTheString) {
+  EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ")]"));  // no group chosen yet
+  EXPECT_FALSE(Exec("[CreateGroup(A,0)][Frobnicate(x)][CreateGroup(B,0)]"));
+  EXPECT_EQ(GroupNames(), "A\r\n");
+  EXPECT_FALSE(Exec("[AddItem(C:\\no\\such\\program.exe)]"));
+  EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ",Name,,notanumber)]"));
+  EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ",Name,,0,5)]"));  // x without y
+  EXPECT_FALSE(ProgmanExecuteString("[CreateGroup(C,0)]", 1));         // the reserved word must be 0
+  EXPECT_EQ(Contents("A").find(",0,1\n"), Contents("A").find('\n') - 4);
+}
+
+TEST_F(StoreTest, HostileGroupNamesStayInsideTheRoots) {
+  std::vector<std::string> names = {"Spaces in name", "a/b\\c", "..", ".hidden", "dots.in.name", "Tom & Jerry",
+                                    "<Menu>", "Spiele \xc3\xa4\xe2\x82\xac", std::string(255, 'n')};
+  for (const std::string &name : names) ASSERT_TRUE(Exec("[CreateGroup(\"" + name + "\",0)]")) << name;
+  std::string expected;
+  for (const std::string &name : names) expected += name + "\r\n";
+  EXPECT_EQ(GroupNames(), expected);
+  for (const std::string &name : names) EXPECT_EQ(Contents(name).rfind("\"" + name + "\",", 0), 0u) << name;
+
+  EXPECT_FALSE(Exec("[CreateGroup(\"" + std::string(256, 'n') + "\",0)]"));
+  EXPECT_FALSE(Exec("[CreateGroup(\"\",0)]"));
+  EXPECT_FALSE(Exec("[CreateGroup(\"bad\xff\",0)]"));
+  // Nothing outside the two roots' folders of ours.
+  for (const auto &entry : fs::recursive_directory_iterator(top_)) {
+    std::string path = entry.path().string();
+    bool ours = path.find("/applications/tavrik") != std::string::npos ||
+                path.find("/desktop-directories") != std::string::npos ||
+                path.find("/menus/applications-merged") != std::string::npos || path.find("/bin") != std::string::npos ||
+                path.find("/out") != std::string::npos || entry.is_directory();
+    EXPECT_TRUE(ours) << path;
+  }
+}
+
+TEST_F(StoreTest, CommonAndPersonalGroups) {
+  // As the tests may run as root, the common root is made unwritable by running as nobody.
+  ASSERT_TRUE(Exec("[CreateGroup(Shared,1)][CreateGroup(Mine,0)][CreateGroup(Either)]"));
+  // The common root is writable here, so the flagless create made a common group.
+  EXPECT_EQ(GroupNames(), "Mine\r\nShared (Common)\r\nEither (Common)\r\n");
+  EXPECT_TRUE(Exec("[DeleteGroup(Either)]"));
+  EXPECT_EQ(GroupNames(), "Mine\r\nShared (Common)\r\n");
+
+  pid_t child = fork();
+  if (child == 0) {
+    // Only the personal root is open to the unprivileged user.
+    DisconnectFromProgman();
+    int ok = 1;
+    if (geteuid() == 0) {
+      RunShell("chmod -R a+rwX " + Quote((top_ / "home").string()));
+      chmod(top_.c_str(), 0755);
+      ok = setgid(65534) == 0 && setuid(65534) == 0;
+    } else {
+      chmod((top_ / "common/data").c_str(), 0555);
+      chmod((top_ / "common/config").c_str(), 0555);
+    }
+    ok = ok && ConnectToProgman();
+    ok = ok && !Exec("[CreateGroup(Refused,1)]");           // common, not writable: fails
+    ok = ok && Exec("[CreateGroup(Fallback)]");             // no flag: personal
+    ok = ok && !Exec("[DeleteGroup(Shared,1)]");
+    char names[4096];
+    ok = ok && ProgmanGetGroupNames(names, sizeof names) &&
+         std::string(names) == "Mine\r\nFallback\r\nShared (Common)\r\n";
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod((top_ / "common/data").c_str(), 0755);
+  chmod((top_ / "common/config").c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The unprivileged child made its group in the personal root, visible to us too.
+  EXPECT_NE(GroupNames().find("Fallback\r\n"), std::string::npos);
+
+  // Common files are readable by everyone whatever the umask.
+  for (const fs::path &file : WrittenFiles(".menu")) {
+    if (file.string().find("/common/") == std::string::npos) continue;
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << file;
+  }
+}
+
+TEST_F(StoreTest, CommandLinesRoundTripAndLaunchExactly) {
+  struct Case {
+    std::string arguments;          // after the program, as the command line holds them
+    std::vector<std::string> argv;  // what the program must receive
+  } cases[] = {
+      {"plain", {"plain"}},
+      {"\"two words\" three", {"two words", "three"}},
+      {"say\\\"hi\\\"", {"say\"hi\""}},
+      {"C:\\dir\\ \"trailing\\\\\"", {"C:\\dir\\", "trailing\\"}},
+      {"100% $HOME a;b #x `id` 'q'", {"100%", "$HOME", "a;b", "#x", "`id`", "'q'"}},
+  };
+  ASSERT_TRUE(Exec("[CreateGroup(Launch,0)]"));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    std::string cmdLine = platformProgram_ + " " + cases[i].arguments;
+    std::string quoted;
+    for (char c : cmdLine) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    ASSERT_TRUE(Exec("[AddItem(\"" + quoted + "\",Item" + std::to_string(i) + ")]")) << cmdLine;
+  }
+  std::string contents = Contents("Launch");
+  for (const Case &c : cases)
+    EXPECT_NE(contents.find("\"" + platformProgram_ + " " + c.arguments + "\""), std::string::npos) << c.arguments;
+
+  if (RunShell("command -v gio >/dev/null 2>&1") != 0) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  std::vector<fs::path> items = WrittenFiles(".desktop");
+  std::sort(items.begin(), items.end(), [](const fs::path &a, const fs::path &b) {
+    return std::stoi(a.stem().string().substr(1)) < std::stoi(b.stem().string().substr(1));
+  });
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (size_t i = 0; i < items.size(); i++) {
+    fs::remove(top_ / "out/args");
+    ASSERT_EQ(RunShell("gio launch " + Quote(items[i].string()) + " >/dev/null 2>&1"), 0) << items[i];
+    for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
+    usleep(50000);
+    std::string recorded = ReadFile(top_ / "out/args");
+    std::vector<std::string> argv;
+    for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1)
+      argv.push_back(recorded.substr(start, end - start));
+    EXPECT_EQ(argv, cases[i].argv) << cases[i].arguments;
+  }
+}
+
+TEST_F(StoreTest, FilesPassTheDesktopValidatorAndTheMenuParser) {
+  ASSERT_TRUE(Exec("[CreateGroup(\"Tom & Jerry <1>\",0)][AddItem(" + platformProgram_ +
+                   " \"two words\" 50%,\"Item & <Co>\",,0,1,2,C:\\tmp,0,0)]"));
+  ASSERT_TRUE(Exec("[CreateGroup(Second,0)][AddItem(" + platformProgram_ + ",Only)]"));
+  std::vector<fs::path> files = WrittenFiles(".desktop");
+  std::vector<fs::path> directories = WrittenFiles(".directory");
+  files.insert(files.end(), directories.begin(), directories.end());
+  ASSERT_EQ(files.size(), 4u);
+  if (RunShell("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+  for (const fs::path &file : files)
+    EXPECT_EQ(RunShell("desktop-file-validate " + Quote(file.string()) + " >/dev/null 2>&1"), 0)
+        << file << "\n" << ReadFile(file);
+
+  if (RunShell("/usr/bin/python3 -c 'import xdg.Menu' 2>/dev/null") != 0) GTEST_SKIP() << "python3-xdg is not installed";
+  // A minimal base menu, as Debian without a desktop ships none; the merged files are ours.
+  fs::create_directories(top_ / "base/menus");
+  std::ofstream(top_ / "base/menus/applications.menu")
+      << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+         "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>\n";
+  std::ofstream(top_ / "menu.py") << "import sys, xdg.Menu\n"
+                                     "menu = xdg.Menu.parse(sys.argv[1])\n"
+                                     "lines = []\n"
+                                     "for sub in menu.getEntries():\n"
+                                     "    if isinstance(sub, xdg.Menu.Menu):\n"
+                                     "        names = sorted(e.DesktopEntry.getName() for e in sub.getEntries()\n"
+                                     "                       if isinstance(e, xdg.Menu.MenuEntry))\n"
+                                     "        lines.append(sub.getName() + ': ' + ', '.join(names))\n"
+                                     "print('\\n'.join(sorted(lines)))\n";
+  std::string command = "XDG_CONFIG_DIRS=" + Quote((top_ / "base").string()) + " /usr/bin/python3 " +
+                        Quote((top_ / "menu.py").string()) + " " + Quote((top_ / "base/menus/applications.menu").string()) +
+                        " > " + Quote((top_ / "menu.txt").string());
+  ASSERT_EQ(RunShell(command), 0);
+  EXPECT_EQ(ReadFile(top_ / "menu.txt"), "Second: Only\nTom & Jerry <1>: Item & <Co>\n");
+}
+
+// Two processes adding to one group at the same time lose nothing.
+TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
+  ASSERT_TRUE(Exec("[CreateGroup(Busy,0)]"));
+  const int perProcess = 25;  // 50 lines fit the 8192-byte contents text
+  pid_t children[2];
+  for (int c = 0; c < 2; c++) {
+    children[c] = fork();
+    if (children[c] == 0) {
+      bool ok = ConnectToProgman() && Exec("[CreateGroup(Busy,0)]");
+      for (int i = 0; ok && i < perProcess; i++)
+        ok = Exec("[AddItem(" + platformProgram_ + ",P" + std::to_string(c) + "-" + std::to_string(i) + ")]");
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string contents = Contents("Busy");
+  EXPECT_NE(contents.find(",50,1\n"), std::string::npos) << contents;
+  for (int c = 0; c < 2; c++) {
+    size_t last = 0;
+    for (int i = 0; i < perProcess; i++) {
+      size_t at = contents.find("\"P" + std::to_string(c) + "-" + std::to_string(i) + "\",");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_GT(at, last) << "each process's items stay in the order it added them";
+      last = at;
+    }
+  }
+}
+
+// A process killed at any step of an add or a create leaves a store that the next connect
+// reads cleanly: the change is either wholly there or not at all.
+TEST_F(StoreTest, KilledChangesLeaveACleanStore) {
+  ASSERT_TRUE(Exec("[CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",Before)]"));
+  const char *steps[] = {"counter", "icon", "rename", "item", "directory", "menu"};
+  for (const char *step : steps) {
+    for (const char *change : {"add", "create"}) {
+      pid_t child = fork();
+      if (child == 0) {
+        static const char *killAt;
+        killAt = step;
+        dirarada::SetStepHook([](const char *name) {
+          if (strcmp(name, killAt) == 0) kill(getpid(), SIGKILL);
+        });
+        ConnectToProgman();
+        if (strcmp(change, "add") == 0)
+          Exec("[CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",During)]");
+        else
+          Exec("[CreateGroup(Killed,0)]");
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(ConnectToProgman());
+      std::string contents = Contents("Crash");
+      bool during = contents.find("\"During\"") != std::string::npos;
+      size_t lines = std::count(contents.begin(), contents.end(), '\n');
+      EXPECT_NE(contents.find("," + std::to_string(1 + during) + ",1\n"), std::string::npos) << step << " " << contents;
+      EXPECT_EQ(lines, 2u + during) << step;
+      // Remove what a finished change added, so the next step starts from the same store.
+      if (during) ASSERT_TRUE(Exec("[DeleteGroup(Crash,0)][CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",Before)]"));
+      std::string names = GroupNames();
+      if (names.find("Killed") != std::string::npos) ASSERT_TRUE(Exec("[DeleteGroup(Killed,0)]"));
+      EXPECT_EQ(GroupNames(), "Crash\r\n") << step;
+      for (const auto &entry : fs::recursive_directory_iterator(top_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+}  // namespace
