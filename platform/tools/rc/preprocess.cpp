@@ -271,7 +271,7 @@ void Preprocessor::ProcessFile(const std::string &path, const std::string &text,
     std::vector<std::string> expanding;
     Expand(tokens, out_, expanding, where, 0);
   }
-  if (!conds.empty()) Fail({path, lines.empty() ? 1 : lines.back().number}, "#if without #endif");
+  if (!conds.empty()) Fail({path, conds.back().line}, "#if without #endif");
 }
 
 void Preprocessor::Expand(const std::vector<Token> &in, std::vector<Token> &out, std::vector<std::string> &active,
@@ -343,12 +343,12 @@ void Preprocessor::Directive(const std::string &line, const Location &where, con
       if (t.empty() || t[0].kind != TokenKind::Ident) Fail(where, "#" + name + " needs a name");
       value = (macros_.count(t[0].text) > 0) == (name == "ifdef");
     }
-    conds.push_back({active && value, value, active, false});
+    conds.push_back({active && value, value, active, false, where.line});
     return;
   }
   if (name == "if") {
     bool value = active && EvaluateCondition(Tokenize(rest, where), where) != 0;
-    conds.push_back({value, value, active, false});
+    conds.push_back({value, value, active, false, where.line});
     return;
   }
   if (name == "elif") {

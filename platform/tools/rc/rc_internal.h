@@ -66,6 +66,7 @@ class Preprocessor {
     bool taken;        // some branch of this #if was taken
     bool parentActive;
     bool sawElse;
+    int line;          // of the #if, for a missing #endif
   };
 
   void ProcessFile(const std::string &path, const std::string &text, bool script, int depth);
