@@ -2,6 +2,7 @@
 // desktop-file-validate and python3-xdg's menu parser), a real launch, and faults.
 #include <dirarada.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +41,35 @@ std::string Quote(const std::string &text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// A 32 x 32 icon file of one opaque colour (32 bits a pixel, with an empty mask).
+void WriteIcon(const fs::path &path, uint32_t rgb) {
+  std::string image;
+  auto put32 = [&](uint32_t v) { image.append(reinterpret_cast<const char *>(&v), 4); };
+  auto put16 = [&](uint16_t v) { image.append(reinterpret_cast<const char *>(&v), 2); };
+  put32(40), put32(32), put32(64), put16(1), put16(32), put32(0), put32(32 * 32 * 4 + 32 * 4);
+  put32(0), put32(0), put32(0), put32(0);
+  for (int i = 0; i < 32 * 32; i++) put32(0xFF000000u | rgb);
+  image.append(32 * 4, '\0');
+  std::string file;
+  auto fput16 = [&](uint16_t v) { file.append(reinterpret_cast<const char *>(&v), 2); };
+  auto fput32 = [&](uint32_t v) { file.append(reinterpret_cast<const char *>(&v), 4); };
+  fput16(0), fput16(1), fput16(1);
+  file += std::string("\x20\x20\x00\x00", 4);
+  fput16(1), fput16(32), fput32(uint32_t(image.size())), fput32(22);
+  std::ofstream(path, std::ios::binary) << file << image;
+}
+
+// The pixel at (x, y) of a PNG file as 0xAARRGGBB, or 0 when it cannot be read.
+uint32_t PngPixel(const fs::path &path, int x, int y) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> pixels(image.width * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+  return pixels[size_t(y) * image.width + size_t(x)];
 }
 
 // Fresh personal and common XDG roots, and a program that records its arguments.
@@ -342,6 +372,25 @@ TEST_F(StoreTest, FilesPassTheDesktopValidatorAndTheMenuParser) {
   EXPECT_EQ(ReadFile(top_ / "menu.txt"), "Second: Only\nTom & Jerry <1>: Item & <Co>\n");
 }
 
+TEST_F(StoreTest, ItemIconIsWrittenAsPng) {
+  WriteIcon(top_ / "bin/red.ico", 0xFF0000);
+  std::string icon;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/red.ico").c_str(), &icon));
+  ASSERT_TRUE(Exec("[CreateGroup(Icons,0)][AddItem(" + platformProgram_ + ",Red," + icon + ",0)][AddItem(" +
+                   platformProgram_ + ",Plain)]"));
+  std::vector<fs::path> items = WrittenFiles(".desktop");
+  ASSERT_EQ(items.size(), 2u);
+  std::string red = ReadFile(top_ / "home/data/applications/tavrik/u1/i1.desktop");
+  fs::path png = top_ / "home/data/icons/hicolor/32x32/apps/tavrik-u1-i1.png";
+  EXPECT_NE(red.find("\nIcon=" + png.string() + "\n"), std::string::npos) << red;
+  EXPECT_EQ(PngPixel(png, 5, 7), 0xFFFF0000u);
+  // A shell script has no icon: its item names none.
+  EXPECT_EQ(ReadFile(top_ / "home/data/applications/tavrik/u1/i2.desktop").find("\nIcon="), std::string::npos);
+  // Deleting the group takes its icons along.
+  ASSERT_TRUE(Exec("[DeleteGroup(Icons,0)]"));
+  EXPECT_FALSE(fs::exists(png));
+}
+
 // Two processes adding to one group at the same time lose nothing.
 TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
   ASSERT_TRUE(Exec("[CreateGroup(Busy,0)]"));
@@ -377,6 +426,9 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
 // A process killed at any step of an add or a create leaves a store that the next connect
 // reads cleanly: the change is either wholly there or not at all.
 TEST_F(StoreTest, KilledChangesLeaveACleanStore) {
+  WriteIcon(top_ / "bin/blue.ico", 0x0000FF);
+  std::string icon;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/blue.ico").c_str(), &icon));
   ASSERT_TRUE(Exec("[CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",Before)]"));
   const char *steps[] = {"counter", "icon", "rename", "item", "directory", "menu"};
   for (const char *step : steps) {
@@ -390,7 +442,7 @@ TEST_F(StoreTest, KilledChangesLeaveACleanStore) {
         });
         ConnectToProgman();
         if (strcmp(change, "add") == 0)
-          Exec("[CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",During)]");
+          Exec("[CreateGroup(Crash,0)][AddItem(" + platformProgram_ + ",During," + icon + ")]");
         else
           Exec("[CreateGroup(Killed,0)]");
         _exit(0);
@@ -408,8 +460,12 @@ TEST_F(StoreTest, KilledChangesLeaveACleanStore) {
       std::string names = GroupNames();
       if (names.find("Killed") != std::string::npos) ASSERT_TRUE(Exec("[DeleteGroup(Killed,0)]"));
       EXPECT_EQ(GroupNames(), "Crash\r\n") << step;
-      for (const auto &entry : fs::recursive_directory_iterator(top_))
+      size_t icons = 0;
+      for (const auto &entry : fs::recursive_directory_iterator(top_)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        icons += entry.path().extension() == ".png";
+      }
+      EXPECT_EQ(icons, 0u) << step << ": an icon without its item is swept away";
     }
   }
 }
