@@ -12,29 +12,29 @@ namespace {
 
 COLORREF (*sysColorSource)(int) = nullptr;
 
-// A pen's footprint at device (x, y): one pixel, or a square of the pen's width around it.
-void Dab(const Target &t, int x, int y, int width, uint32_t color, int rop2) {
-  if (width <= 1) {
-    PlotDevice(t, x, y, color, rop2);
-    return;
-  }
-  int x0 = x - width / 2, y0 = y - width / 2;
-  FillDeviceRect(t, RECT{x0, y0, x0 + width, y0 + width}, color, rop2);
-}
-
-// A line from a to b in device coordinates, without its last point.
+// A line from a to b in device coordinates, without its last point. A wide pen covers a
+// square of its width around every point; the union is painted once per pixel, so XOR
+// and NOT mixes stay correct.
 void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, int rop2) {
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  int x = a.x, y = a.y;
   if (width <= 1 && dy == 0) {  // the common horizontal case, as one span
     if (a.x < b.x) FillDeviceSpan(t, a.x, b.x, a.y, color, rop2);
     else FillDeviceSpan(t, b.x + 1, a.x + 1, a.y, color, rop2);
     return;
   }
+  int half = width > 1 ? width / 2 : 0;
+  int extent = width > 1 ? width : 1;
+  int top = std::min(a.y, b.y) - half;
+  std::vector<std::pair<int, int>> rows(size_t(std::abs(b.y - a.y) + extent), {INT32_MAX, INT32_MIN});
+  int err = dx + dy;
+  int x = a.x, y = a.y;
   while (x != b.x || y != b.y) {
-    Dab(t, x, y, width, color, rop2);
+    for (int k = 0; k < extent; ++k) {
+      auto &r = rows[size_t(y - half + k - top)];
+      r.first = std::min(r.first, x - half);
+      r.second = std::max(r.second, x - half + extent);
+    }
     int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -45,6 +45,8 @@ void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, in
       y += sy;
     }
   }
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].first < rows[i].second) FillDeviceSpan(t, rows[i].first, rows[i].second, top + int(i), color, rop2);
 }
 
 // The outer and inner rectangles of a shape's outline in device coordinates.

@@ -1,0 +1,267 @@
+// draw_text.cpp: DrawText: formatted text in a rectangle: alignment, line breaks, word wrap,
+// "&" prefixes, tab expansion, end ellipsis, and measuring (DT_CALCRECT).
+// Path and word ellipses, DT_MODIFYSTRING and right-to-left reading are not offered.
+// Sections: prefixes; lines; measuring; drawing; DrawText.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gdi32/gdi_private.h"
+
+namespace gdi {
+namespace {
+
+// Text with a flag per byte: true where that byte begins a character to underline.
+struct Marked {
+  std::string text;
+  std::vector<bool> underline;
+};
+
+// ---- Prefixes ----
+// "&x" underlines x, "&&" is a literal "&"; a lone "&" at the end is dropped.
+Marked StripPrefixes(const char *s, int n, bool process) {
+  Marked m;
+  m.text.reserve(n);
+  bool mark = false;
+  for (int i = 0; i < n; ++i) {
+    char c = s[i];
+    if (process && c == '&') {
+      if (i + 1 < n && s[i + 1] == '&') {
+        ++i;
+      } else {
+        mark = true;
+        continue;
+      }
+    }
+    m.text += c;
+    m.underline.push_back(mark);
+    mark = false;
+  }
+  return m;
+}
+
+Marked Slice(const Marked &m, size_t from, size_t to) {
+  Marked out;
+  out.text = m.text.substr(from, to - from);
+  out.underline.assign(m.underline.begin() + ptrdiff_t(from), m.underline.begin() + ptrdiff_t(to));
+  return out;
+}
+
+struct Layout {
+  FontInstance *font;
+  int tabWidth;  // 0: tabs are ordinary characters
+};
+
+// ---- Measuring ----
+// The pen position after each character, with tabs expanded to the next stop.
+int Measure(const Layout &lay, const std::string &s, size_t n) {
+  int x = 0;
+  int len = int(std::min(n, s.size()));
+  for (int i = 0; i < len;) {
+    if (lay.tabWidth > 0 && s[i] == '\t') {
+      x = (x / lay.tabWidth + 1) * lay.tabWidth;
+      ++i;
+      continue;
+    }
+    x += InstanceGlyph(lay.font, DecodeUtf8(s.data(), len, &i)).advance;
+  }
+  return x;
+}
+
+int Width(const Layout &lay, const std::string &s) { return Measure(lay, s, s.size()); }
+
+// The byte length of the character starting at i.
+int CharLen(const std::string &s, size_t i) {
+  int k = int(i);
+  DecodeUtf8(s.data(), int(s.size()), &k);
+  return k - int(i);
+}
+
+// ---- Lines ----
+std::vector<Marked> SplitLines(const Marked &m, bool single) {
+  std::vector<Marked> lines;
+  if (single) {
+    lines.push_back(m);
+    return lines;
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < m.text.size(); ++i) {
+    char c = m.text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.push_back(Slice(m, start, i));
+    if (c == '\r' && i + 1 < m.text.size() && m.text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(Slice(m, start, m.text.size()));
+  return lines;
+}
+
+// Breaks a line between words so that each piece fits `width`; a word wider than the line
+// is broken between characters. Spaces at a break are dropped.
+void Wrap(const Layout &lay, const Marked &line, int width, std::vector<Marked> *out) {
+  const std::string &s = line.text;
+  size_t start = 0;
+  while (true) {
+    if (Width(lay, s.substr(start)) <= width) {
+      out->push_back(Slice(line, start, s.size()));
+      return;
+    }
+    // The longest prefix that fits, then back to the last space in it.
+    size_t fit = start;
+    while (fit < s.size()) {
+      size_t next = fit + CharLen(s, fit);
+      if (Width(lay, s.substr(start, next - start)) > width) break;
+      fit = next;
+    }
+    size_t brk = std::string::npos;
+    for (size_t i = fit; i > start; --i) {
+      if (s[i] == ' ' || (i < s.size() && s[i] == '\t')) {
+        brk = i;
+        break;
+      }
+    }
+    if (fit < s.size() && s[fit] == ' ') brk = fit;
+    size_t end, resume;
+    if (brk != std::string::npos && brk > start) {
+      end = brk;
+      while (end > start && s[end - 1] == ' ') --end;
+      resume = brk;
+    } else {
+      end = fit > start ? fit : start + CharLen(s, start);  // at least one character a line
+      resume = end;
+    }
+    while (resume < s.size() && s[resume] == ' ') ++resume;
+    out->push_back(Slice(line, start, end));
+    if (resume >= s.size()) return;
+    start = resume;
+  }
+}
+
+// Shortens a line that is wider than `width` and ends it with "...".
+void EndEllipsis(const Layout &lay, Marked *line, int width) {
+  if (Width(lay, line->text) <= width) return;
+  std::string &s = line->text;
+  while (!s.empty()) {
+    // Drop the last character (a whole UTF-8 sequence).
+    size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    s.resize(i);
+    line->underline.resize(i);
+    if (Width(lay, s + "...") <= width) break;
+  }
+  s += "...";
+  line->underline.resize(s.size(), false);
+}
+
+// ---- Drawing ----
+void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int y, const RECT *clip,
+              bool drawText, bool drawUnderlines) {
+  UINT options = clip ? ETO_CLIPPED : 0;
+  const std::string &s = line.text;
+  if (drawText) {
+    // Runs between tabs are drawn where their tab stops put them.
+    size_t runStart = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+      if (i < s.size() && !(lay.tabWidth > 0 && s[i] == '\t')) continue;
+      if (i > runStart)
+        ExtTextOut(hdc, x + Measure(lay, s, runStart), y, options, clip, s.data() + runStart, UINT(i - runStart),
+                   nullptr);
+      runStart = i + 1;
+    }
+  }
+  if (!drawUnderlines) return;
+  const FontMetrics &m = InstanceMetrics(lay.font);
+  Target t;
+  if (!MakeTarget(dc, &t)) return;
+  if (clip) {
+    RECT d = ToDevice(dc, *clip);
+    ClipTarget(&t, RECT{d.left + t.dx, d.top + t.dy, d.right + t.dx, d.bottom + t.dy});
+  }
+  uint32_t color = ToPixel(dc.state.textColor);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (!line.underline[i]) continue;
+    int x0 = x + Measure(lay, s, i), x1 = x + Measure(lay, s, i + CharLen(s, i));
+    POINT a = ToDevice(dc, x0, y + m.ascent + m.underlinePos);
+    FillDeviceRect(t, RECT{a.x, a.y, a.x + (x1 - x0), a.y + 1}, color, R2_COPYPEN);
+  }
+}
+
+constexpr UINT kUnsupported = DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING | DT_RTLREADING;
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+// ---- DrawText ----
+extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+  Dc *dc = FindDc(hdc);
+  if (!dc) return 0;
+  if (!lprc || (!lpchText && cchText != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int tabChars = 8;
+  if (format & DT_TABSTOP) {  // bits 8-15 then hold the tab size in average characters
+    tabChars = int((format >> 8) & 0xFF);
+    format &= ~0xFF00u;
+  }
+  if (format & kUnsupported) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  int n = cchText < 0 ? int(std::strlen(lpchText)) : cchText;
+
+  HFONT fontHandle = (format & DT_INTERNAL) ? SystemFont() : dc->state.font;
+  FontInstance *font = ResolveFont(fontHandle);
+  const FontMetrics &m = InstanceMetrics(font);
+  Layout lay{font, (format & DT_EXPANDTABS) ? std::max(1, tabChars) * m.aveCharWidth : 0};
+  int lineHeight = m.ascent + m.descent + ((format & DT_EXTERNALLEADING) ? m.externalLeading : 0);
+  bool single = format & DT_SINGLELINE;
+  int rectWidth = lprc->right - lprc->left;
+
+  Marked all = StripPrefixes(lpchText ? lpchText : "", n, !(format & DT_NOPREFIX));
+  std::vector<Marked> lines;
+  for (const Marked &line : SplitLines(all, single)) {
+    if ((format & DT_WORDBREAK) && !single) Wrap(lay, line, rectWidth, &lines);
+    else lines.push_back(line);
+  }
+  if (format & DT_END_ELLIPSIS)
+    for (Marked &line : lines) EndEllipsis(lay, &line, rectWidth);
+
+  int total = lineHeight * int(lines.size());
+  int y = lprc->top;
+  if (single && (format & DT_VCENTER)) y = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = lprc->bottom - lineHeight;
+  int result = (single && (format & (DT_VCENTER | DT_BOTTOM))) ? (y - lprc->top) + total : total;
+
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const Marked &line : lines) widest = std::max(widest, Width(lay, line.text));
+    lprc->right = lprc->left + widest;
+    lprc->bottom = lprc->top + total;
+    return result;
+  }
+
+  UINT savedAlign = dc->state.textAlign;
+  HFONT savedFont = dc->state.font;
+  dc->state.textAlign = TA_TOP | TA_LEFT;
+  dc->state.font = fontHandle;  // for DT_INTERNAL; restored below
+  const RECT *clip = (format & DT_NOCLIP) ? nullptr : lprc;
+  bool drawText = !(format & DT_PREFIXONLY);
+  bool drawUnderlines = !(format & (DT_HIDEPREFIX | DT_NOPREFIX));
+  for (const Marked &line : lines) {
+    // An edit control shows no partly visible last line (the first line always shows).
+    if ((format & DT_EDITCONTROL) && y + lineHeight > lprc->bottom && y > lprc->top) break;
+    int w = Width(lay, line.text);
+    int x = lprc->left;
+    if (format & DT_CENTER) x = lprc->left + (rectWidth - w) / 2;
+    else if (format & DT_RIGHT) x = lprc->right - w;
+    DrawLine(hdc, *dc, lay, line, x, y, clip, drawText, drawUnderlines);
+    y += lineHeight;
+  }
+  dc->state.textAlign = savedAlign;
+  dc->state.font = savedFont;
+  return result;
+}

@@ -1,0 +1,137 @@
+// Device contexts: clipping, origins, saved states, attributes and device capabilities.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "canvas.h"
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0);
+
+void FillAll(HDC dc, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  RECT r{-100, -100, 1000, 1000};
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+}  // namespace
+
+TEST(Clipping, IntersectAndExcludeShapeWhatIsPainted) {
+  Canvas c(20, 20);
+  EXPECT_EQ(IntersectClipRect(c.dc(), 5, 5, 15, 15), SIMPLEREGION);
+  EXPECT_EQ(ExcludeClipRect(c.dc(), 8, 8, 12, 12), COMPLEXREGION);
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc(), &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.top, 5);
+  EXPECT_EQ(box.right, 15);
+  EXPECT_EQ(box.bottom, 15);
+  FillAll(c.dc(), kRed);
+  EXPECT_EQ(c.At(4, 4), kWhite);
+  EXPECT_EQ(c.At(5, 5), kRed);
+  EXPECT_EQ(c.At(14, 14), kRed);
+  EXPECT_EQ(c.At(15, 15), kWhite);
+  EXPECT_EQ(c.At(10, 10), kWhite);  // the excluded hole
+  EXPECT_EQ(c.At(7, 10), kRed);
+  EXPECT_EQ(c.CountNot(kWhite), 100 - 16);
+}
+
+TEST(Clipping, SelectClipRgnReplacesAndNullRemoves) {
+  Canvas c(20, 20);
+  IntersectClipRect(c.dc(), 0, 0, 2, 2);
+  HRGN rgn = CreateRectRgn(10, 10, 12, 13);
+  EXPECT_EQ(SelectClipRgn(c.dc(), rgn), SIMPLEREGION);
+  DeleteObject(rgn);  // the DC keeps its own copy
+  FillAll(c.dc(), kRed);
+  EXPECT_EQ(c.CountNot(kWhite), 6);
+  EXPECT_EQ(c.At(0, 0), kWhite);
+  EXPECT_EQ(c.At(11, 12), kRed);
+  EXPECT_EQ(SelectClipRgn(c.dc(), nullptr), SIMPLEREGION);
+  FillAll(c.dc(), kRed);
+  EXPECT_EQ(c.CountNot(kRed), 0);
+  // Clipping everything away leaves an empty region.
+  EXPECT_EQ(IntersectClipRect(c.dc(), 30, 30, 40, 40), NULLREGION);
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc(), &box), NULLREGION);
+}
+
+TEST(Coordinates, ViewportAndWindowOriginsMoveDrawing) {
+  Canvas c(20, 20);
+  POINT old;
+  EXPECT_TRUE(SetViewportOrgEx(c.dc(), 5, 6, &old));
+  EXPECT_EQ(old.x, 0);
+  EXPECT_TRUE(SetWindowOrgEx(c.dc(), 2, 1, nullptr));
+  SetPixel(c.dc(), 2, 1, kRed);  // logical (2,1) is device (5,6)
+  EXPECT_EQ(c.At(5, 6), kRed);
+  EXPECT_EQ(GetPixel(c.dc(), 2, 1), kRed);
+  // Clip rectangles are given in logical units too, and GetClipBox answers in them.
+  IntersectClipRect(c.dc(), 2, 1, 4, 3);
+  RECT box;
+  GetClipBox(c.dc(), &box);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.top, 1);
+  EXPECT_EQ(box.right, 4);
+  EXPECT_EQ(box.bottom, 3);
+  OffsetViewportOrgEx(c.dc(), 1, 1, nullptr);
+  POINT vp;
+  GetViewportOrgEx(c.dc(), &vp);
+  EXPECT_EQ(vp.x, 6);
+  EXPECT_EQ(vp.y, 7);
+}
+
+TEST(SavedStates, RestoreDCBringsBackAttributesObjectsAndClip) {
+  Canvas c(10, 10);
+  HDC dc = c.dc();
+  SetTextColor(dc, RGB(1, 2, 3));
+  int first = SaveDC(dc);
+  EXPECT_EQ(first, 1);
+  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  SelectObject(dc, pen);
+  SetTextColor(dc, RGB(4, 5, 6));
+  SetBkMode(dc, TRANSPARENT);
+  IntersectClipRect(dc, 0, 0, 1, 1);
+  EXPECT_EQ(SaveDC(dc), 2);
+  SetTextColor(dc, RGB(7, 8, 9));
+  EXPECT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetTextColor(dc), RGB(4, 5, 6));
+  EXPECT_TRUE(RestoreDC(dc, first));
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 10);
+  EXPECT_FALSE(RestoreDC(dc, 1));  // nothing saved any more
+  EXPECT_TRUE(DeleteObject(pen));  // no longer held by the DC
+}
+
+TEST(Attributes, SettersReturnThePreviousValueAndRefuseWhatIsNotOffered) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SetTextColor(dc, RGB(1, 1, 1)), RGB(0, 0, 0));
+  EXPECT_EQ(SetBkColor(dc, RGB(2, 2, 2)), RGB(255, 255, 255));
+  EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  EXPECT_EQ(SetTextAlign(dc, TA_BASELINE | TA_CENTER), UINT(TA_TOP | TA_LEFT));
+  EXPECT_EQ(GetTextAlign(dc), UINT(TA_BASELINE | TA_CENTER));
+  EXPECT_EQ(SetROP2(dc, R2_XORPEN), R2_COPYPEN);
+  EXPECT_EQ(GetROP2(dc), R2_XORPEN);
+  EXPECT_EQ(SetDCBrushColor(dc, RGB(3, 3, 3)), RGB(255, 255, 255));
+  EXPECT_EQ(SetDCPenColor(dc, RGB(4, 4, 4)), RGB(0, 0, 0));
+  SetLastError(0);
+  EXPECT_EQ(SetROP2(dc, 2 /* R2_NOTMERGEPEN */), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(SetBkMode(dc, 3), 0);
+  DeleteDC(dc);
+}
+
+TEST(DeviceCaps, DescribeA96DpiTrueColourDisplay) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
+  EXPECT_GT(GetDeviceCaps(dc, VERTRES), 0);
+  DeleteDC(dc);
+}
