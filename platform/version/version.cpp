@@ -20,6 +20,7 @@
 
 #include "kernel32/paths.h"
 #include "shell32/peimage.h"
+#include "version/version_internal.h"
 
 namespace version {
 namespace {
@@ -238,17 +239,51 @@ bool LoadRecord(LPCSTR name, std::vector<uint8_t> *raw) {
     }
     raw->assign(data.begin(), data.end());
   }
-  Node root;
-  static const std::u16string kRootKey = u"VS_VERSION_INFO";
-  if (!ReadNode(raw->data(), 0, raw->size(), &root) || !KeyEquals(raw->data(), root, kRootKey)) {
+  if (!CheckRecord(raw)) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
-  raw->resize(root.end);
   return true;
 }
 
 }  // namespace
+
+bool CheckRecord(std::vector<uint8_t> *raw) {
+  Node root;
+  static const std::u16string kRootKey = u"VS_VERSION_INFO";
+  if (!ReadNode(raw->data(), 0, raw->size(), &root) || !KeyEquals(raw->data(), root, kRootKey)) return false;
+  raw->resize(root.end);
+  return true;
+}
+
+size_t BlockSize(size_t rawSize) {
+  return TotalSize(rawSize);
+}
+
+void WriteBlock(const std::vector<uint8_t> &raw, size_t length, uint8_t *out) {
+  size_t total = TotalSize(raw.size());
+  if (length < total) {
+    // Cut short: the raw record as far as it fits with a zero DWORD after it (no ANSI area),
+    // its root length saying how much was copied.
+    if (length < 12) {
+      std::memcpy(out, raw.data(), std::min(length, raw.size()));
+      if (length >= 2) Put16(out, 0);
+      return;
+    }
+    size_t copied = std::min(raw.size(), (length - 4) & ~size_t{3});
+    std::memcpy(out, raw.data(), copied);
+    Put16(out, static_cast<uint16_t>(copied));
+    Put32(out + Align4(copied), 0);
+    return;
+  }
+  size_t padded = Align4(raw.size());
+  std::memset(out, 0, total);
+  std::memcpy(out, raw.data(), raw.size());
+  Put32(out + padded, kAnsiMarker);
+  Put32(out + padded + 4, static_cast<uint32_t>(raw.size()));
+  ConvertTexts(out, 0, raw.size(), out + padded + 8, 0);
+}
+
 }  // namespace version
 
 using namespace version;
@@ -257,7 +292,7 @@ extern "C" DWORD WINAPI GetFileVersionInfoSize(LPCSTR lptstrFilename, LPDWORD lp
   if (lpdwHandle) *lpdwHandle = 0;
   std::vector<uint8_t> raw;
   if (!LoadRecord(lptstrFilename, &raw)) return 0;
-  return static_cast<DWORD>(TotalSize(raw.size()));
+  return static_cast<DWORD>(BlockSize(raw.size()));
 }
 
 extern "C" BOOL WINAPI GetFileVersionInfo(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData) {
@@ -267,28 +302,7 @@ extern "C" BOOL WINAPI GetFileVersionInfo(LPCSTR lptstrFilename, DWORD dwHandle,
   }
   std::vector<uint8_t> raw;
   if (!LoadRecord(lptstrFilename, &raw)) return FALSE;
-  uint8_t *out = static_cast<uint8_t *>(lpData);
-  size_t total = TotalSize(raw.size());
-  if (dwLen < total) {
-    // Cut short: the raw record as far as it fits with a zero DWORD after it (no ANSI area),
-    // its root length saying how much was copied.
-    if (dwLen < 12) {
-      std::memcpy(out, raw.data(), std::min<size_t>(dwLen, raw.size()));
-      if (dwLen >= 2) Put16(out, 0);
-      return TRUE;
-    }
-    size_t copied = std::min<size_t>(raw.size(), (dwLen - 4) & ~size_t{3});
-    std::memcpy(out, raw.data(), copied);
-    Put16(out, static_cast<uint16_t>(copied));
-    Put32(out + Align4(copied), 0);
-    return TRUE;
-  }
-  size_t padded = Align4(raw.size());
-  std::memset(out, 0, total);
-  std::memcpy(out, raw.data(), raw.size());
-  Put32(out + padded, kAnsiMarker);
-  Put32(out + padded + 4, static_cast<uint32_t>(raw.size()));
-  ConvertTexts(out, 0, raw.size(), out + padded + 8, 0);
+  WriteBlock(raw, dwLen, static_cast<uint8_t *>(lpData));
   return TRUE;
 }
 

@@ -1,0 +1,370 @@
+// Tests of ExtractIcon: its documented results, the image it picks, the pixels of icons of each
+// depth, and real icons from Debian's nsis package against icoutils' extraction to PNG.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "gdi32/gdi_internal.h"
+#include "kernel32/paths.h"
+#include "pe_builder.h"
+#include "run_command.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::IconImageSpec;
+
+constexpr uint16_t kIcon = 3, kGroupIcon = 14;
+const HICON kNotAnIconFile = reinterpret_cast<HICON>(static_cast<uintptr_t>(1));
+
+std::string PlatformPath(const std::string &posix) {
+  std::string platform;
+  EXPECT_TRUE(kernel32::PosixToPlatform(posix.c_str(), &platform)) << posix;
+  return platform;
+}
+
+// A square image of one colour (palette index 1 for palette depths), its top-left pixel
+// transparent.
+Bytes Solid(int size, int bits, uint32_t rgb) {
+  IconImageSpec s;
+  s.width = s.height = size;
+  s.bits = bits;
+  s.palette = {0x000000, rgb};
+  s.pixels.assign(static_cast<size_t>(size) * size, bits <= 8 ? 1 : (bits == 32 ? 0xFF000000u | rgb : rgb));
+  s.transparent.assign(s.pixels.size(), false);
+  s.transparent[0] = true;
+  return testsupport::BuildIconImage(s);
+}
+
+testsupport::IconDirImage Entry(int size, int bits, Bytes data, uint16_t id = 0) {
+  return {static_cast<uint8_t>(size == 256 ? 0 : size),
+          static_cast<uint8_t>(size == 256 ? 0 : size),
+          static_cast<uint8_t>(bits < 8 ? 1 << bits : 0),
+          1,
+          static_cast<uint16_t>(bits),
+          std::move(data),
+          id};
+}
+
+class IconOwner {
+ public:
+  explicit IconOwner(HICON icon) : icon_(icon) {}
+  ~IconOwner() {
+    if (reinterpret_cast<uintptr_t>(icon_) > 1) DestroyIcon(icon_);
+  }
+  HICON get() const { return icon_; }
+  const gdi::IconPixels *Pixels() const { return gdi::GetIconPixels(icon_); }
+
+ private:
+  HICON icon_;
+};
+
+uint32_t Pixel(const gdi::IconPixels &p, int x, int y) {
+  return p.argb[static_cast<size_t>(y) * p.width + x];
+}
+
+// A PE with three groups: "MAIN" (red), 3 (green), 9 (blue).
+Bytes ThreeGroupPe() {
+  auto group = [](uint16_t id) { return testsupport::BuildGroupIcon({Entry(32, 4, {}, id)}); };
+  return testsupport::BuildPe({
+      {kGroupIcon, 9, 0x409, group(30)},
+      {kGroupIcon, std::u16string(u"MAIN"), 0x409, group(10)},
+      {kGroupIcon, 3, 0x409, group(20)},
+      {kIcon, 10, 0x409, Solid(32, 4, 0xFF0000)},
+      {kIcon, 20, 0x409, Solid(32, 4, 0x00FF00)},
+      {kIcon, 30, 0x409, Solid(32, 4, 0x0000FF)},
+  });
+}
+
+TEST(ExtractIcon, DocumentedResults) {
+  testsupport::TempDir dir;
+  std::string pe = PlatformPath(dir.Write("three.exe", ThreeGroupPe()));
+  std::string ico =
+      PlatformPath(dir.Write("one.ico", testsupport::BuildIcoFile({Entry(32, 4, Solid(32, 4, 0x808080))})));
+  std::string emptyIco = PlatformPath(dir.Write("empty.ico", testsupport::BuildIcoFile({})));
+  std::string noIcons =
+      PlatformPath(dir.Write("plain.dll", testsupport::BuildPe({{16, 1, 0x409, Bytes(8, 0)}})));
+  Bytes dos(128, 0);
+  dos[0] = 'M';
+  dos[1] = 'Z';
+  std::string dosExe = PlatformPath(dir.Write("dos.exe", dos));
+  std::string text = PlatformPath(dir.Write("readme.exe", Bytes{'t', 'e', 'x', 't', '\n'}));
+  std::string missing = PlatformPath(dir.Path()) + "\\missing.exe";
+
+  enum Result { Icon, Null, NotIconFile, Count };
+  struct Case {
+    const char *what;
+    std::string file;
+    UINT index;
+    Result result;
+    uintptr_t count = 0;  // for Count
+    uint32_t colour = 0;  // for Icon: the colour of pixel (1, 1)
+  };
+  const Case cases[] = {
+      {"count of groups", pe, UINT(-1), Count, 3},
+      {"index 0: the first group in directory order (named first)", pe, 0, Icon, 0, 0xFFFF0000},
+      {"index 1: then ordinals ascending", pe, 1, Icon, 0, 0xFF00FF00},
+      {"index 2", pe, 2, Icon, 0, 0xFF0000FF},
+      {"index past the last group", pe, 3, Null},
+      {"negative index: the group with that ordinal", pe, UINT(-9), Icon, 0, 0xFF0000FF},
+      {"negative index of a missing group", pe, UINT(-4), Null},
+      {"an icon file counts as one icon", ico, UINT(-1), Count, 1},
+      {"an icon file's icon", ico, 0, Icon, 0, 0xFF808080},
+      {"an icon file has nothing at index 1", ico, 1, Null},
+      {"an icon file has no resource ordinals", ico, UINT(-2), Null},
+      {"an icon file without images", emptyIco, UINT(-1), Count, 0},
+      {"... gives no icon", emptyIco, 0, Null},
+      {"an executable without icons", noIcons, 0, Null},
+      {"... counts none", noIcons, UINT(-1), Count, 0},
+      {"a DOS program has no icons", dosExe, 0, Null},
+      {"a text file named .exe is not an icon file", text, 0, NotIconFile},
+      {"a missing file", missing, 0, Null},
+  };
+  for (const Case &c : cases) {
+    IconOwner icon(ExtractIcon(nullptr, c.file.c_str(), c.index));
+    switch (c.result) {
+      case Null:
+        EXPECT_EQ(icon.get(), nullptr) << c.what;
+        break;
+      case NotIconFile:
+        EXPECT_EQ(icon.get(), kNotAnIconFile) << c.what;
+        break;
+      case Count:
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(icon.get()), c.count) << c.what;
+        break;
+      case Icon: {
+        const gdi::IconPixels *p = icon.Pixels();
+        ASSERT_NE(p, nullptr) << c.what;
+        ASSERT_EQ(p->width, 32) << c.what;
+        ASSERT_EQ(p->height, 32) << c.what;
+        EXPECT_EQ(Pixel(*p, 1, 1), c.colour) << c.what;
+        EXPECT_EQ(Pixel(*p, 0, 0) >> 24, 0u) << c.what << ": the masked pixel is transparent";
+        break;
+      }
+    }
+  }
+}
+
+TEST(ExtractIcon, EveryDepthWithItsMask) {
+  testsupport::TempDir dir;
+  // A 32 x 32 pattern: colour index (x + y) % 2^bits for palette depths, a gradient for 24 and
+  // 32 bits (with varying alpha at 32); a diagonal band is masked.
+  for (int bits : {1, 4, 8, 24, 32}) {
+    IconImageSpec s;
+    s.bits = bits;
+    for (int i = 0; i < (bits <= 8 ? 1 << bits : 0); ++i)
+      s.palette.push_back(static_cast<uint32_t>((i * 37) & 0xFF) << 16 |
+                          static_cast<uint32_t>((i * 91) & 0xFF) << 8 |
+                          static_cast<uint32_t>((255 - i) & 0xFF));
+    std::vector<uint32_t> expected;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        bool masked = (x - y) >= 0 && (x - y) < 3;
+        uint32_t v, argb;
+        if (bits <= 8) {
+          v = static_cast<uint32_t>((x + y) % (1 << bits));
+          argb = 0xFF000000u | s.palette[v];
+        } else {
+          uint32_t rgb = static_cast<uint32_t>(x * 8) << 16 | static_cast<uint32_t>(y * 8) << 8 | 0x40;
+          uint32_t alpha = bits == 32 ? 0x80u + static_cast<uint32_t>(x) : 0xFFu;
+          v = bits == 32 ? alpha << 24 | rgb : rgb;
+          argb = alpha << 24 | rgb;
+        }
+        s.pixels.push_back(v);
+        // A 32-bit image carries its own alpha; its mask is not consulted.
+        s.transparent.push_back(masked && bits != 32);
+        expected.push_back(masked && bits != 32 ? 0 : argb);
+      }
+    std::string path =
+        PlatformPath(dir.Write("d" + std::to_string(bits) + ".ico",
+                               testsupport::BuildIcoFile({Entry(32, bits, testsupport::BuildIconImage(s))})));
+    IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+    const gdi::IconPixels *p = icon.Pixels();
+    ASSERT_NE(p, nullptr) << bits << " bits";
+    ASSERT_EQ(p->argb.size(), expected.size());
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      bool bothTransparent = (expected[i] >> 24) == 0 && (p->argb[i] >> 24) == 0;
+      if (!bothTransparent && p->argb[i] != expected[i] && wrong++ < 3)
+        ADD_FAILURE() << bits << " bits, pixel " << i % 32 << "," << i / 32 << ": " << std::hex << p->argb[i]
+                      << " != " << expected[i];
+    }
+    EXPECT_EQ(wrong, 0) << bits << " bits";
+  }
+}
+
+TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char *what;
+    std::vector<testsupport::IconDirImage> images;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"32 x 32 over other sizes",
+       {Entry(16, 32, Solid(16, 32, 0x111111)), Entry(32, 4, Solid(32, 4, 0x222222)),
+        Entry(48, 32, Solid(48, 32, 0x333333))},
+       0xFF222222},
+      {"8 bits and more equal: the first of them",
+       {Entry(32, 4, Solid(32, 4, 0x111111)), Entry(32, 8, Solid(32, 8, 0x222222)),
+        Entry(32, 32, Solid(32, 32, 0x333333))},
+       0xFF222222},
+      {"only a 48 x 48 image: shrunk to 32", {Entry(48, 8, Solid(48, 8, 0x445566))}, 0xFF445566},
+      {"only a 16 x 16 image: enlarged to 32", {Entry(16, 4, Solid(16, 4, 0x00AA00))}, 0xFF00AA00},
+  };
+  for (const Case &c : cases) {
+    std::string path = PlatformPath(dir.Write("pick.ico", testsupport::BuildIcoFile(c.images)));
+    IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+    const gdi::IconPixels *p = icon.Pixels();
+    ASSERT_NE(p, nullptr) << c.what;
+    ASSERT_EQ(p->width, 32) << c.what;
+    ASSERT_EQ(p->height, 32) << c.what;
+    EXPECT_EQ(Pixel(*p, 20, 20), c.colour) << c.what;
+  }
+}
+
+TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
+  testsupport::TempDir dir;
+  Bytes pe = ThreeGroupPe();
+  Bytes ico = testsupport::BuildIcoFile({Entry(32, 8, Solid(32, 8, 0x123456))});
+  for (const Bytes *whole : {&pe, &ico}) {
+    size_t step = whole == &pe ? 61 : 17;
+    for (size_t n = 0; n < whole->size(); n += step) {
+      std::string path =
+          PlatformPath(dir.Write("cut.bin", Bytes(whole->begin(), whole->begin() + static_cast<long>(n))));
+      IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+      // Short files are no icon files at all, or icon files with nothing usable; a cut image
+      // may still decode where its pixels survive, but nothing else is accepted.
+      if (icon.get() && icon.get() != kNotAnIconFile) EXPECT_NE(icon.Pixels(), nullptr) << n;
+    }
+  }
+}
+
+// ---- Real icons: the nsis package's .ico files and stub executables, against icotool's PNG.
+
+std::string NsisDir() {
+  std::string out;
+  if (testsupport::RunCommand({"dpkg", "-L", "nsis-common"}, &out)) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.size() > 6 && line.compare(line.size() - 6, 6, "/Stubs") == 0)
+        return line.substr(0, line.size() - 6);
+  }
+  return {};
+}
+
+bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint32_t> *argb) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  *width = static_cast<int>(png_get_image_width(png, info));
+  *height = static_cast<int>(png_get_image_height(png, info));
+  std::vector<uint8_t> rgba(static_cast<size_t>(*width) * *height * 4);
+  std::vector<png_bytep> rows(*height);
+  for (int y = 0; y < *height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * *width * 4;
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  argb->clear();
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    argb->push_back(static_cast<uint32_t>(rgba[i + 3]) << 24 | static_cast<uint32_t>(rgba[i]) << 16 |
+                    static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
+  return true;
+}
+
+// Compares an extracted icon with icotool's PNG of the image at `index` (1-based) of an .ico.
+void ExpectSameAsIcotool(const std::string &ico, int index, HICON icon, const std::string &what) {
+  testsupport::TempDir out;
+  std::string png = out.Path() + "/image.png";
+  std::string ignored;
+  ASSERT_TRUE(testsupport::RunCommand({"icotool", "-x", "--index=" + std::to_string(index), "-o", png, ico},
+                                      &ignored))
+      << what;
+  int w = 0, h = 0;
+  std::vector<uint32_t> expected;
+  ASSERT_TRUE(ReadPng(png, &w, &h, &expected)) << what;
+  ASSERT_EQ(w, 32) << what;
+  ASSERT_EQ(h, 32) << what;
+  const gdi::IconPixels *p = gdi::GetIconPixels(icon);
+  ASSERT_NE(p, nullptr) << what;
+  ASSERT_EQ(p->argb.size(), expected.size()) << what;
+  int wrong = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    uint32_t a = p->argb[i], e = expected[i];
+    bool same = (a >> 24) == 0 && (e >> 24) == 0 ? true : a == e;
+    if (!same && wrong++ < 3)
+      ADD_FAILURE() << what << " pixel " << i % 32 << "," << i / 32 << ": " << std::hex << a << " != " << e;
+  }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+#define REQUIRE_NSIS_AND_ICOUTILS(dir)                                                                   \
+  std::string dir = NsisDir();                                                                           \
+  if (dir.empty()) GTEST_SKIP() << "the nsis package is not installed (it ships the PE and .ico files)"; \
+  if (!testsupport::HaveProgram("wrestool") || !testsupport::HaveProgram("icotool"))                     \
+  GTEST_SKIP() << "icoutils (wrestool, icotool) is not installed"
+
+TEST(RealFiles, IcoFilesMatchIcotool) {
+  REQUIRE_NSIS_AND_ICOUTILS(dir);
+  // The image picked (1-based, as icotool counts): 32 x 32, the first of 8 bits or more.
+  struct Case {
+    const char *file;
+    int index;
+  };
+  const Case cases[] = {
+      {"classic-install.ico", 2},      // 16x16x4, 32x32x4
+      {"llama-blue.ico", 1},           // 32x32x8
+      {"arrow-install.ico", 4},        // 16x16x4, 16x16x8, 32x32x4, 32x32x8
+      {"modern-install-full.ico", 4},  // ... 32x32x8 before 48x48x8 and the 32-bit images
+  };
+  int checked = 0;
+  for (const Case &c : cases) {
+    std::string path = dir + "/Contrib/Graphics/Icons/" + c.file;
+    if (!std::filesystem::exists(path)) continue;
+    ++checked;
+    IconOwner icon(ExtractIcon(nullptr, PlatformPath(path).c_str(), 0));
+    ExpectSameAsIcotool(path, c.index, icon.get(), c.file);
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(RealFiles, StubIconsMatchIcotool) {
+  REQUIRE_NSIS_AND_ICOUTILS(dir);
+  testsupport::TempDir out;
+  int checked = 0;
+  for (const char *stub : {"zlib-x86-unicode", "lzma-amd64-unicode"}) {
+    std::string path = dir + "/Stubs/" + stub;
+    if (!std::filesystem::exists(path)) continue;
+    std::string ico = out.Path() + "/" + stub + ".ico", ignored;
+    // wrestool rebuilds an .ico file from the group and its images.
+    ASSERT_TRUE(testsupport::RunCommand({"wrestool", "-x", "-t14", "-o", ico, path}, &ignored)) << stub;
+    IconOwner count(ExtractIcon(nullptr, PlatformPath(path).c_str(), UINT(-1)));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(count.get()), 1u) << stub;
+    IconOwner icon(ExtractIcon(nullptr, PlatformPath(path).c_str(), 0));
+    ExpectSameAsIcotool(ico, 1, icon.get(), stub);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
