@@ -1,0 +1,360 @@
+// button.cpp: the "Button" class: push buttons (default border switched by BM_SETSTYLE), check
+// boxes, radio buttons and group boxes. Leaves out three-state, owner-drawn, icon and bitmap buttons.
+//
+// Sections: state, drawing, clicking, message handlers, window procedure, registration.
+#include <memory>
+
+#include "user32/controls/controls.h"
+#include "user32/painter.h"
+
+namespace user {
+namespace {
+
+// ---- State ----
+
+struct Button {
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;
+  UINT check = BST_UNCHECKED;
+  bool pushed = false;     // drawn pushed in (BST_PUSHED)
+  bool focused = false;
+  bool tracking = false;   // the left button went down on us and we hold the capture
+  bool spaceDown = false;  // Space went down while focused; its release clicks
+};
+
+DWORD ButtonType(HWND hwnd) { return ControlStyle(hwnd) & BS_TYPEMASK; }
+
+bool IsPushButton(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
+bool IsCheckBox(DWORD type) { return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX; }
+bool IsRadioButton(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+bool IsSupportedType(DWORD type) {
+  return IsPushButton(type) || IsCheckBox(type) || IsRadioButton(type) || type == BS_GROUPBOX;
+}
+
+std::string WindowText(HWND hwnd) {
+  int n = GetWindowTextLength(hwnd);
+  std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+  int got = GetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+// ---- Drawing ----
+
+// The text of a button, "&" marking the mnemonic; a disabled button's text is embossed.
+void DrawLabel(HDC hdc, const std::string &text, RECT rc, UINT format, bool enabled) {
+  SetBkMode(hdc, TRANSPARENT);
+  if (enabled) {
+    DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &rc, format);
+    return;
+  }
+  painter::DrawDisabledText(hdc, text.c_str(), static_cast<int>(text.size()), rc, format);
+}
+
+// The rectangle the label takes with `format`, inside `bounds`, for the focus rectangle.
+RECT LabelRect(HDC hdc, const std::string &text, RECT bounds, UINT format) {
+  RECT calc = bounds;
+  DrawText(hdc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &calc,
+           (format & ~(DT_VCENTER | DT_CENTER | DT_RIGHT)) | DT_CALCRECT);
+  int width = calc.right - calc.left, height = calc.bottom - calc.top;
+  RECT rc;
+  rc.top = bounds.top + ((bounds.bottom - bounds.top) - height) / 2;
+  rc.bottom = rc.top + height;
+  if (format & DT_CENTER)
+    rc.left = bounds.left + ((bounds.right - bounds.left) - width) / 2;
+  else
+    rc.left = bounds.left;
+  rc.right = rc.left + width;
+  return rc;
+}
+
+void PaintPushButton(Button *b, HDC hdc, RECT rc, const std::string &text, bool enabled, bool isDefault) {
+  // The parent is asked as documented; a push button does not use the brush it returns.
+  ControlColors(b->hwnd, hdc, WM_CTLCOLORBTN);
+  RECT face = painter::DrawButtonFace(hdc, rc, b->pushed, isDefault);
+  RECT textRc = face;
+  if (b->pushed) OffsetRect(&textRc, 1, 1);
+  SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+  DrawLabel(hdc, text, textRc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+  if (b->focused) painter::DrawButtonFocus(hdc, face);
+}
+
+void PaintCheckOrRadio(Button *b, HDC hdc, RECT rc, const std::string &text, bool enabled, bool radio) {
+  HBRUSH background = ControlColors(b->hwnd, hdc, WM_CTLCOLORSTATIC);
+  FillRect(hdc, &rc, background);
+  int box = radio ? painter::kRadioSize : painter::kCheckBoxSize;
+  int top = rc.top + ((rc.bottom - rc.top) - box) / 2;
+  if (radio)
+    painter::DrawRadioButton(hdc, rc.left, top, b->check == BST_CHECKED, b->pushed, !enabled);
+  else
+    painter::DrawCheckBox(hdc, rc.left, top, b->check == BST_CHECKED ? 1 : 0, b->pushed, !enabled);
+  RECT textRc = rc;
+  textRc.left = rc.left + painter::kCheckBoxSize + 4;
+  UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  DrawLabel(hdc, text, textRc, format, enabled);
+  if (b->focused) {
+    RECT focus = LabelRect(hdc, text, textRc, format);
+    InflateRect(&focus, 1, 1);
+    IntersectRect(&focus, &focus, &rc);
+    DrawFocusRect(hdc, &focus);
+  }
+}
+
+void PaintGroupBox(Button *b, HDC hdc, RECT rc, const std::string &text, bool enabled) {
+  HBRUSH background = ControlColors(b->hwnd, hdc, WM_CTLCOLORSTATIC);
+  TEXTMETRIC tm{};
+  GetTextMetrics(hdc, &tm);
+  RECT frame = rc;
+  frame.top += tm.tmHeight / 2;
+  painter::DrawEtched(hdc, frame, BF_RECT);
+  if (text.empty()) return;
+  RECT textRc = {rc.left + 8, rc.top, rc.right - 8, rc.top + tm.tmHeight};
+  RECT label = LabelRect(hdc, text, textRc, DT_LEFT | DT_SINGLELINE);
+  label.left -= 2;
+  label.right += 2;
+  IntersectRect(&label, &label, &rc);
+  FillRect(hdc, &label, background);
+  DrawLabel(hdc, text, textRc, DT_LEFT | DT_TOP | DT_SINGLELINE, enabled);
+}
+
+void Paint(Button *b, HDC hdc) {
+  RECT rc;
+  GetClientRect(b->hwnd, &rc);
+  HGDIOBJ oldFont = SelectObject(hdc, FontOrSystem(b->font));
+  std::string text = WindowText(b->hwnd);
+  bool enabled = IsWindowEnabled(b->hwnd);
+  DWORD type = ButtonType(b->hwnd);
+  if (IsPushButton(type))
+    PaintPushButton(b, hdc, rc, text, enabled, type == BS_DEFPUSHBUTTON);
+  else if (IsCheckBox(type))
+    PaintCheckOrRadio(b, hdc, rc, text, enabled, false);
+  else if (IsRadioButton(type))
+    PaintCheckOrRadio(b, hdc, rc, text, enabled, true);
+  else if (type == BS_GROUPBOX)
+    PaintGroupBox(b, hdc, rc, text, enabled);
+  SelectObject(hdc, oldFont);
+}
+
+void Redraw(Button *b) { InvalidateRect(b->hwnd, nullptr, FALSE); }
+
+// ---- Clicking ----
+
+void SetPushed(Button *b, bool pushed) {
+  if (b->pushed == pushed) return;
+  b->pushed = pushed;
+  Redraw(b);
+}
+
+// An automatic radio button checks itself and clears the other radio buttons of its group.
+void CheckAutoRadio(Button *b) {
+  HWND parent = GetParent(b->hwnd);
+  if (parent) {
+    HWND other = b->hwnd;
+    for (;;) {
+      other = GetNextDlgGroupItem(parent, other, FALSE);
+      if (!other || other == b->hwnd) break;
+      if (SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+        SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+  SendMessage(b->hwnd, BM_SETCHECK, BST_CHECKED, 0);
+}
+
+// What a completed click does: the automatic styles change their check, then BN_CLICKED.
+void Click(Button *b) {
+  DWORD type = ButtonType(b->hwnd);
+  if (type == BS_AUTOCHECKBOX)
+    SendMessage(b->hwnd, BM_SETCHECK, b->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+  else if (type == BS_AUTORADIOBUTTON)
+    CheckAutoRadio(b);
+  NotifyParent(b->hwnd, BN_CLICKED);
+}
+
+bool PointInClient(HWND hwnd, int x, int y) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  POINT pt = {x, y};
+  return PtInRect(&rc, pt);
+}
+
+// ---- Message handlers ----
+
+LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs) {
+  if (!IsSupportedType(static_cast<DWORD>(cs->style) & BS_TYPEMASK)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  auto b = std::make_unique<Button>();
+  b->hwnd = hwnd;
+  SetControlState(hwnd, b.release());
+  return DefWindowProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
+}
+
+void OnNcDestroy(Button *b) {
+  SetControlState<Button>(b->hwnd, nullptr);
+  delete b;
+}
+
+LRESULT OnGetDlgCode(Button *b) {
+  DWORD type = ButtonType(b->hwnd);
+  switch (type) {
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX: return DLGC_STATIC;
+    default: return DLGC_BUTTON;
+  }
+}
+
+void OnPaint(Button *b) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(b->hwnd, &ps);
+  if (hdc) Paint(b, hdc);
+  EndPaint(b->hwnd, &ps);
+}
+
+void OnLButtonDown(Button *b) {
+  if (ButtonType(b->hwnd) == BS_GROUPBOX) return;
+  SetFocus(b->hwnd);
+  SetCapture(b->hwnd);
+  b->tracking = true;
+  SetPushed(b, true);
+}
+
+void OnMouseMove(Button *b, int x, int y) {
+  if (b->tracking) SetPushed(b, PointInClient(b->hwnd, x, y));
+}
+
+void OnLButtonUp(Button *b, int x, int y) {
+  if (!b->tracking) return;
+  bool inside = PointInClient(b->hwnd, x, y);
+  b->tracking = false;
+  if (GetCapture() == b->hwnd) ReleaseCapture();
+  SetPushed(b, false);
+  if (inside) Click(b);
+}
+
+void OnCaptureChanged(Button *b) {
+  if (!b->tracking) return;
+  b->tracking = false;
+  SetPushed(b, false);
+}
+
+void OnKeyDown(Button *b, WPARAM vk) {
+  if (vk != VK_SPACE || ButtonType(b->hwnd) == BS_GROUPBOX) return;
+  b->spaceDown = true;
+  SetPushed(b, true);
+}
+
+void OnKeyUp(Button *b, WPARAM vk) {
+  if (vk != VK_SPACE || !b->spaceDown) return;
+  b->spaceDown = false;
+  bool wasPushed = b->pushed;
+  SetPushed(b, false);
+  if (wasPushed) Click(b);
+}
+
+void OnSetFocus(Button *b) {
+  b->focused = true;
+  Redraw(b);
+  if (ControlStyle(b->hwnd) & BS_NOTIFY) NotifyParent(b->hwnd, BN_SETFOCUS);
+}
+
+void OnKillFocus(Button *b) {
+  b->focused = false;
+  b->spaceDown = false;
+  if (b->tracking && GetCapture() == b->hwnd) ReleaseCapture();
+  b->tracking = false;
+  b->pushed = false;
+  Redraw(b);
+  if (ControlStyle(b->hwnd) & BS_NOTIFY) NotifyParent(b->hwnd, BN_KILLFOCUS);
+}
+
+LRESULT OnGetCheck(Button *b) {
+  DWORD type = ButtonType(b->hwnd);
+  return IsCheckBox(type) || IsRadioButton(type) ? b->check : BST_UNCHECKED;
+}
+
+void OnSetCheck(Button *b, WPARAM check) {
+  DWORD type = ButtonType(b->hwnd);
+  if (!IsCheckBox(type) && !IsRadioButton(type)) return;
+  UINT value = check == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
+  if (value == b->check) return;
+  b->check = value;
+  Redraw(b);
+}
+
+LRESULT OnGetState(Button *b) {
+  return OnGetCheck(b) | (b->pushed ? BST_PUSHED : 0) | (b->focused ? BST_FOCUS : 0);
+}
+
+void OnSetStyle(Button *b, WPARAM style, BOOL redraw) {
+  DWORD type = static_cast<DWORD>(style) & BS_TYPEMASK;
+  if (!IsSupportedType(type)) return;  // the types this class draws; others would draw nothing
+  DWORD old = ControlStyle(b->hwnd);
+  SetWindowLong(b->hwnd, GWL_STYLE, static_cast<LONG>((old & 0xFFFF0000u) | (style & 0xFFFFu)));
+  if (redraw) Redraw(b);
+}
+
+// BM_CLICK behaves as a press and release of the left button inside the button.
+void OnClickMessage(Button *b) {
+  if (!IsWindowEnabled(b->hwnd)) return;
+  SendMessage(b->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessage(b->hwnd, WM_LBUTTONUP, 0, 0);
+}
+
+void OnSetFont(Button *b, HFONT font, BOOL redraw) {
+  b->font = font;
+  if (redraw) Redraw(b);
+}
+
+// ---- Window procedure ----
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) return OnNcCreate(hwnd, reinterpret_cast<const CREATESTRUCT *>(lParam));
+  Button *b = ControlState<Button>(hwnd);
+  if (!b) return DefWindowProc(hwnd, msg, wParam, lParam);
+  int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  switch (msg) {
+    case WM_NCDESTROY: OnNcDestroy(b); return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCHITTEST:
+      if (ButtonType(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
+    case WM_GETDLGCODE: return OnGetDlgCode(b);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: OnPaint(b); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnLButtonDown(b); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(b, x, y); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(b, x, y); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(b); return 0;
+    case WM_KEYDOWN: OnKeyDown(b, wParam); return 0;
+    case WM_KEYUP: OnKeyUp(b, wParam); return 0;
+    case WM_SETFOCUS: OnSetFocus(b); return 0;
+    case WM_KILLFOCUS: OnKillFocus(b); return 0;
+    case WM_ENABLE: Redraw(b); return 0;
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+      Redraw(b);
+      return r;
+    }
+    case WM_SETFONT: OnSetFont(b, reinterpret_cast<HFONT>(wParam), LOWORD(lParam)); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(b->font);
+    case BM_GETCHECK: return OnGetCheck(b);
+    case BM_SETCHECK: OnSetCheck(b, wParam); return 0;
+    case BM_GETSTATE: return OnGetState(b);
+    case BM_SETSTATE: SetPushed(b, wParam != 0); return 0;
+    case BM_SETSTYLE: OnSetStyle(b, wParam, LOWORD(lParam)); return 0;
+    case BM_CLICK: OnClickMessage(b); return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// ---- Registration ----
+
+void RegisterButtonClass() { RegisterControlClass("Button", ButtonProc); }
+
+}  // namespace user
