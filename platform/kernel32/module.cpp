@@ -79,14 +79,20 @@ void SetProgramArguments(int argc, char **argv) {
   Build(args);
 }
 
-// Quoting as the platform's argument splitting undoes it: an argument with a blank or a quote
-// (or an empty one) is quoted; inside quotes, backslashes before a quote or before the closing
-// quote are doubled and the quote itself is escaped with a backslash.
+// Quoting as the platform's argument splitting undoes it. The program's name is read up to the
+// first blank outside quotes, with no escapes: it is quoted when it holds a blank. An argument
+// with a blank or a quote (or an empty one) is quoted; inside quotes, backslashes before a quote
+// or before the closing quote are doubled and the quote itself is escaped with a backslash.
 std::string JoinCommandLine(const std::vector<std::string> &args) {
   std::string line;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string &a = args[k];
-    if (k) line += ' ';
+    if (k == 0) {
+      bool blank = a.empty() || a.find_first_of(" \t") != std::string::npos;
+      line += blank ? "\"" + a + "\"" : a;
+      continue;
+    }
+    line += ' ';
     if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string::npos) {
       line += a;
       continue;

@@ -11,8 +11,8 @@ namespace kernel32 {
 // GetCommandLine reads the arguments from /proc/self/cmdline.
 void SetProgramArguments(int argc, char **argv);
 
-// Joins arguments into one command line by the platform's quoting rules, so that splitting it
-// again (CommandLineToArgv, the C runtime) gives the same arguments back.
+// Joins the program's name and its arguments into one command line by the platform's quoting
+// rules, so that splitting it again (the C runtime's rules) gives the same arguments back.
 std::string JoinCommandLine(const std::vector<std::string> &args);
 
 // The command line after the program's name and the blanks that follow it (WinMain's

@@ -73,7 +73,8 @@ int HexValue(char c) {
 
 // Reads a string literal starting at the opening quote. Inside, "" is a quote; escapes are
 // \n \t \r \a \b \f \v \\ \" \' \?, \ooo (octal) and \xhh (hex, up to 2 digits, or 4 in L"...").
-// A numeric escape gives that UTF-16 code unit directly, so \xA9 is U+00A9 whatever the bytes.
+// In a narrow string a numeric escape is a byte of the script's UTF-8 text ("\xC3\xA9" is one
+// character); in an L string it is a UTF-16 code unit.
 size_t ReadString(const std::string &text, size_t i, bool wide, const Location &where, std::u16string *out) {
   std::string run;  // UTF-8 bytes not yet decoded
   auto flush = [&]() {
@@ -134,8 +135,12 @@ size_t ReadString(const std::string &text, size_t i, bool wide, const Location &
       run += e;
       continue;
     }
-    flush();
-    out->push_back(static_cast<char16_t>(unit & 0xFFFF));
+    if (wide) {
+      flush();
+      out->push_back(static_cast<char16_t>(unit & 0xFFFF));
+    } else {
+      run += static_cast<char>(unit & 0xFF);
+    }
   }
 }
 

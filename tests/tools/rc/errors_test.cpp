@@ -44,6 +44,7 @@ const BadScript kBad[] = {
     {"unknown directive", "#frobnicate\n", "test.rc(1)", "unknown preprocessor directive '#frobnicate'"},
     {"unterminated comment", "\n/* open\n", "test.rc(2)", "unterminated comment"},
     {"bad UTF-8", "STRINGTABLE BEGIN 1, \"\xC3\x28\" END\n", "test.rc(1)", "invalid UTF-8"},
+    {"bad UTF-8 by escapes", "STRINGTABLE BEGIN 1, \"\\xA9\" END\n", "test.rc(1)", "invalid UTF-8"},
     {"include loop", "#include \"self.h\"\n", "self.h(1)", "#include nested too deeply"},
     {"mixed VALUE", "1 VERSIONINFO BEGIN VALUE \"k\", \"a\", 1 END\n", "test.rc(1)",
      "a VALUE cannot mix text and numbers"},

@@ -313,7 +313,8 @@ TEST(RcStrings, EscapesAndText) {
       {R"("say ""hi""")", u"say \"hi\""},
       {R"("\101\x42")", u"AB"},
       {R"("\0")", std::u16string(1, u'\0')},
-      {R"("\xA9 2026")", u"\u00A9 2026"},
+      {R"("\xC3\xA9t\303\251")", u"\u00E9t\u00E9"},  // bytes of the UTF-8 text
+      {R"(L"\xA9 2026")", u"\u00A9 2026"},              // code units
       {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", u"caf\u00E9 \u20AC \U0001F600"},  // UTF-8 in the script
       {R"(L"\x263A")", u"\u263A"},
   };
