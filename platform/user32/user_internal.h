@@ -31,6 +31,13 @@ void RegisterComboLBoxClass();  // "ComboLBox"  controls/combobox.cpp or listbox
 void RegisterScrollBarClass();  // "ScrollBar"  controls/scrollbar.cpp
 void RegisterDialogClass();     // "#32770"     dialog*.cpp
 
+// A window's own scroll bars (WS_VSCROLL, WS_HSCROLL) live in its non-client area: the core
+// lays them out and calls these from WM_NCPAINT and WM_NCLBUTTONDOWN. The scroll-bar file
+// defines them; the weak defaults draw an empty trough with its arrow buttons and ignore
+// clicks. `vert`/`horz` are in window coordinates of `windowDC`, empty when absent.
+void PaintWindowScrollBars(HWND hwnd, HDC windowDC, const RECT &vert, const RECT &horz);
+void WindowScrollBarClick(HWND hwnd, int hitCode, POINT screen);
+
 // The stock system font, as WM_GETFONT's "no font set" answer means.
 HFONT SystemFont();
 

@@ -1,0 +1,438 @@
+// input.cpp: display input becomes messages. The pointer goes through WM_NCHITTEST to the
+// topmost enabled, visible window under it (HTTRANSPARENT passes it to the windows below; a
+// disabled child's input goes to its parent), then WM_SETCURSOR, mouse activation and the client
+// or non-client mouse messages (double clicks for CS_DBLCLKS classes). Keys go to the focus
+// window (or the active window as system keys), with the key state tracked here. Also the
+// cursors (valid handles; only the arrow has its real shape) and MessageBeep.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "display/display.h"
+#include "gdi32/gdi_internal.h"
+#include "user32/user_internal.h"
+#include "user32/window_internal.h"
+
+namespace user {
+namespace {
+
+BYTE keyState[256];
+POINT cursorPos{0, 0};
+
+struct LastClick {
+  HWND hwnd = nullptr;
+  UINT button = 0;
+  bool client = false;
+  DWORD time = 0;
+  POINT pt{0, 0};
+} lastClick;
+
+struct KeyText {
+  MSG msg;
+  std::string text;
+};
+std::deque<KeyText> keyTexts;
+
+// The window a point routes to inside `w` (which contains it), or HTTRANSPARENT all the way.
+HWND Route(Window *w, POINT pt, int *hit) {
+  RECT client = ClientScreenRect(w);
+  if (PtInRect(&client, pt)) {
+    std::vector<HWND> kids;
+    for (Window *c : w->children) kids.push_back(c->handle);
+    for (HWND k : kids) {
+      Window *c = FromHandle(k);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      RECT r = WindowScreenRect(c);
+      if (!PtInRect(&r, pt)) continue;
+      if (c->style & WS_DISABLED) break;  // the parent takes a disabled child's input
+      HWND h = Route(c, pt, hit);
+      if (*hit != HTTRANSPARENT) return h;
+    }
+  }
+  *hit = static_cast<int>(static_cast<LRESULT>(Send(w, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y))));
+  return w->handle;
+}
+
+Window *TopLevelAt(POINT pt, display::Surface *hint) {
+  if (hint)
+    for (Window *t : TopLevels())
+      if (t->surface == hint && (t->style & WS_VISIBLE)) return t;
+  // Popups lie above every managed window.
+  for (int pass = 0; pass < 2; ++pass)
+    for (Window *t : TopLevels()) {
+      if (!(t->style & WS_VISIBLE) || (t->style & WS_MINIMIZE) || t->popupSurface != (pass == 0)) continue;
+      RECT r = WindowScreenRect(t);
+      if (PtInRect(&r, pt)) return t;
+    }
+  return nullptr;
+}
+
+WPARAM MouseKeys() {
+  WPARAM k = 0;
+  if (keyState[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
+  if (keyState[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
+  if (keyState[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
+  if (keyState[VK_SHIFT] & 0x80) k |= MK_SHIFT;
+  if (keyState[VK_CONTROL] & 0x80) k |= MK_CONTROL;
+  return k;
+}
+
+// Client message for button (1 left, 2 middle, 3 right); kind 0 down, 1 up, 2 double click.
+UINT ButtonMessage(int button, int kind, bool client) {
+  UINT base = button == 1 ? WM_LBUTTONDOWN : button == 3 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  UINT m = base + kind;
+  return client ? m : m - (WM_LBUTTONDOWN - WM_NCLBUTTONDOWN);
+}
+
+void SendParentNotify(Window *w, UINT msg, POINT screen) {
+  for (Window *c = w; c->parent && !(c->exStyle & WS_EX_NOPARENTNOTIFY); c = c->parent) {
+    POINT p = screen;
+    POINT o = ClientScreenOrigin(c->parent);
+    p.x -= o.x;
+    p.y -= o.y;
+    HWND h = c->handle;
+    Send(c->parent, WM_PARENTNOTIFY, MAKEWPARAM(msg, 0), MAKELPARAM(p.x, p.y));
+    if (!FromHandle(h)) return;
+  }
+}
+
+unsigned VkOfButton(int button) { return button == 1 ? VK_LBUTTON : button == 3 ? VK_RBUTTON : VK_MBUTTON; }
+
+void SyncModifiers(unsigned mods) {
+  auto set = [](unsigned vk, bool down) {
+    if (down) {
+      keyState[vk] |= 0x80;
+    } else {
+      keyState[vk] &= ~0x80;
+    }
+  };
+  set(VK_SHIFT, mods & display::ModShift);
+  set(VK_CONTROL, mods & display::ModControl);
+  set(VK_MENU, mods & display::ModAlt);
+}
+
+}  // namespace
+
+BYTE *KeyStateTable() { return keyState; }
+
+void UpdateKeyState(unsigned vk, bool down) {
+  if (vk >= 256) return;
+  auto apply = [down](unsigned k) {
+    if (down) {
+      if (!(keyState[k] & 0x80)) keyState[k] ^= 0x01;  // toggled on each new press
+      keyState[k] |= 0x80;
+    } else {
+      keyState[k] &= ~0x80;
+    }
+  };
+  apply(vk);
+  switch (vk) {
+    case VK_LSHIFT: case VK_RSHIFT: apply(VK_SHIFT); break;
+    case VK_LCONTROL: case VK_RCONTROL: apply(VK_CONTROL); break;
+    case VK_LMENU: case VK_RMENU: apply(VK_MENU); break;
+    default: break;
+  }
+}
+
+HWND HitTestPoint(POINT screen, int *hitCode) {
+  *hitCode = HTNOWHERE;
+  Window *top = TopLevelAt(screen, nullptr);
+  if (!top || (top->style & WS_DISABLED)) return nullptr;
+  HWND h = Route(top, screen, hitCode);
+  if (*hitCode == HTTRANSPARENT) return nullptr;
+  return h;
+}
+
+void HandlePointerEvent(const display::Event &ev) {
+  POINT pt{ev.rootX, ev.rootY};
+  cursorPos = pt;
+  DWORD time = ev.time ? ev.time : Now();
+  NoteInputTime(time, pt);
+  int kind = -1;  // -1 move, 0 down, 1 up
+  if (ev.type == display::EventType::ButtonDown) kind = 0;
+  if (ev.type == display::EventType::ButtonUp) kind = 1;
+  if (kind >= 0 && ev.button >= 1 && ev.button <= 3) UpdateKeyState(VkOfButton(ev.button), kind == 0);
+  SyncModifiers(ev.modifiers);
+  if (kind >= 0 && (ev.button < 1 || ev.button > 3)) return;
+
+  if (ev.type == display::EventType::Wheel) {
+    Window *target = FocusWindow() ? FocusWindow() : ActiveWindow();
+    if (!target) return;
+    QueueInput(MSG{target->handle, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(), static_cast<WORD>(static_cast<SHORT>(ev.wheel))),
+                   MAKELPARAM(pt.x, pt.y), time, pt});
+    return;
+  }
+
+  UINT mouseMsg = kind < 0 ? WM_MOUSEMOVE : ButtonMessage(ev.button, kind, true);
+  Window *capture = CaptureWindow();
+  HWND hwnd = nullptr;
+  int hit = HTCLIENT;
+  if (capture) {
+    hwnd = capture->handle;
+  } else {
+    Window *top = TopLevelAt(pt, ev.surface);
+    if (!top) return;
+    if (top->style & WS_DISABLED) {
+      // A click on a window that a modal popup disabled activates the popup instead.
+      if (kind == 0) {
+        ActivateWindow(top, WA_CLICKACTIVE);
+        MessageBeep(0);
+      }
+      return;
+    }
+    hwnd = Route(top, pt, &hit);
+    if (hit == HTTRANSPARENT) return;
+    Window *w = FromHandle(hwnd);
+    if (!w) return;
+    Send(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(hit, mouseMsg));
+    if (!FromHandle(hwnd)) return;
+    if (kind == 0) {
+      Window *t = TopLevelOf(w);
+      if (t != ActiveWindow() && !t->popupSurface) {
+        LRESULT r = Send(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(t->handle), MAKELPARAM(hit, mouseMsg));
+        if (!FromHandle(hwnd)) return;
+        if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) ActivateWindow(t, WA_CLICKACTIVE);
+        if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
+        if (!FromHandle(hwnd)) return;
+      }
+      if (hit == HTCLIENT) SendParentNotify(w, mouseMsg, pt);
+      if (!FromHandle(hwnd)) return;
+    }
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w) return;
+  bool client = hit == HTCLIENT;
+  if (hit == HTERROR || hit == HTNOWHERE) {
+    if (kind != 0 || hit == HTERROR) return;
+  }
+  if (kind < 0) {
+    if (client) {
+      POINT o = ClientScreenOrigin(w);
+      QueueMouseMove(MSG{hwnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(pt.x - o.x, pt.y - o.y), time, pt});
+    } else {
+      QueueMouseMove(MSG{hwnd, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), time, pt});
+    }
+    return;
+  }
+  int msgKind = kind;
+  if (kind == 0) {
+    bool dblAllowed = client ? (w->cls->style & CS_DBLCLKS) != 0 : true;
+    bool near = std::abs(pt.x - lastClick.pt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                std::abs(pt.y - lastClick.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (dblAllowed && lastClick.hwnd == hwnd && lastClick.button == static_cast<UINT>(ev.button) &&
+        lastClick.client == client && time - lastClick.time <= GetDoubleClickTime() && near) {
+      msgKind = 2;
+      lastClick = LastClick{};
+    } else {
+      lastClick = LastClick{hwnd, static_cast<UINT>(ev.button), client, time, pt};
+    }
+  }
+  UINT m = ButtonMessage(ev.button, msgKind, client);
+  if (client) {
+    POINT o = ClientScreenOrigin(w);
+    QueueInput(MSG{hwnd, m, MouseKeys(), MAKELPARAM(pt.x - o.x, pt.y - o.y), time, pt});
+  } else {
+    QueueInput(MSG{hwnd, m, static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), time, pt});
+  }
+}
+
+void HandleKeyEvent(const display::Event &ev) {
+  bool down = ev.type == display::EventType::KeyDown;
+  unsigned vk = ev.vk & 0xFF;
+  if (!vk) return;
+  DWORD time = ev.time ? ev.time : Now();
+  NoteInputTime(time, cursorPos);
+  bool wasDown = (keyState[vk] & 0x80) != 0;
+  SyncModifiers(ev.modifiers);
+  UpdateKeyState(vk, down);
+  if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) UpdateKeyState(VK_SHIFT, down);
+  if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) UpdateKeyState(VK_CONTROL, down);
+  if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) UpdateKeyState(VK_MENU, down);
+  bool alt = (keyState[VK_MENU] & 0x80) != 0 || (!down && (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU));
+  bool ctrl = (keyState[VK_CONTROL] & 0x80) != 0;
+
+  Window *target = FocusWindow();
+  bool sys = (alt && !ctrl) || vk == VK_F10;
+  if (!target) {
+    target = ActiveWindow();
+    sys = true;  // with no focus, keys go to the active window as system keys
+  }
+  if (!target) return;
+  UINT msg = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  bool extended = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
+                  vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_NUMLOCK;
+  LPARAM lp = 1 | (static_cast<LPARAM>(ev.scancode & 0xFF) << 16) | (extended ? (1L << 24) : 0) |
+              (alt ? (1L << 29) : 0) | ((down ? (wasDown || ev.repeat) : true) ? (1L << 30) : 0) |
+              (down ? 0 : (1L << 31));
+  lp &= 0xFFFFFFFF;
+  MSG m{target->handle, msg, vk, lp, time, cursorPos};
+  if (down) {
+    std::string text = ev.text;
+    switch (vk) {
+      case VK_RETURN: text = "\r"; break;
+      case VK_BACK: text = "\b"; break;
+      case VK_TAB: text = "\t"; break;
+      case VK_ESCAPE: text = "\x1b"; break;
+      case VK_DELETE: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+      case VK_PRIOR: case VK_NEXT: case VK_INSERT:
+        text.clear();
+        break;
+      default:
+        if (ctrl && !alt && vk >= 'A' && vk <= 'Z') text = std::string(1, static_cast<char>(vk - 'A' + 1));
+        else if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x20 && !ctrl) text.clear();
+        else if (text.empty() && alt && vk >= 'A' && vk <= 'Z')
+          text = std::string(1, static_cast<char>((keyState[VK_SHIFT] & 0x80) ? vk : vk - 'A' + 'a'));
+        else if (text.empty() && alt && vk >= '0' && vk <= '9') text = std::string(1, static_cast<char>(vk));
+        else if (text.empty() && vk == VK_SPACE) text = " ";
+        break;
+    }
+    if (!text.empty()) {
+      keyTexts.push_back(KeyText{m, text});
+      if (keyTexts.size() > 64) keyTexts.pop_front();
+    }
+  }
+  QueueInput(m);
+}
+
+bool KeyTextFor(const MSG &msg, std::string *text) {
+  for (auto it = keyTexts.rbegin(); it != keyTexts.rend(); ++it) {
+    const MSG &k = it->msg;
+    if (k.hwnd == msg.hwnd && k.message == msg.message && k.wParam == msg.wParam && k.lParam == msg.lParam &&
+        k.time == msg.time) {
+      *text = it->text;
+      return true;
+    }
+  }
+  // A key message made by the program itself: plain letters, digits and space.
+  UINT vk = static_cast<UINT>(msg.wParam);
+  bool shift = (keyState[VK_SHIFT] & 0x80) != 0;
+  if (vk >= 'A' && vk <= 'Z') {
+    *text = std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
+    return true;
+  }
+  if ((vk >= '0' && vk <= '9') || vk == ' ') {
+    *text = std::string(1, static_cast<char>(vk));
+    return true;
+  }
+  switch (vk) {
+    case VK_RETURN: *text = "\r"; return true;
+    case VK_BACK: *text = "\b"; return true;
+    case VK_TAB: *text = "\t"; return true;
+    case VK_ESCAPE: *text = "\x1b"; return true;
+    default: return false;
+  }
+}
+
+}  // namespace user
+
+using namespace user;
+
+extern "C" SHORT WINAPI GetKeyState(int nVirtKey) {
+  if (nVirtKey < 0 || nVirtKey > 255) return 0;
+  BYTE s = keyState[nVirtKey];
+  return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+extern "C" SHORT WINAPI GetAsyncKeyState(int vKey) {
+  if (vKey < 0 || vKey > 255) return 0;
+  return static_cast<SHORT>((keyState[vKey] & 0x80) ? 0x8000 : 0);
+}
+
+extern "C" BOOL WINAPI GetKeyboardState(PBYTE lpKeyState) {
+  if (!lpKeyState) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  memcpy(lpKeyState, keyState, sizeof(keyState));
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
+  if (!lpPoint) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *lpPoint = cursorPos;
+  return TRUE;
+}
+
+// The display interface cannot warp the pointer.
+extern "C" BOOL WINAPI SetCursorPos(int X, int Y) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+extern "C" BOOL WINAPI MessageBeep(UINT uType) {
+  if (!Initialize()) return FALSE;
+  display::Bell();
+  return TRUE;
+}
+
+// ---- cursors ----
+
+namespace {
+
+HCURSOR currentCursor = nullptr;
+int cursorCount = 0;
+std::map<uintptr_t, HCURSOR> systemCursors;
+
+// The classic arrow, 12 x 19: '#' black outline, '.' white inside.
+const char *const kArrow[] = {
+    "#           ", "##          ", "#.#         ", "#..#        ", "#...#       ", "#....#      ",
+    "#.....#     ", "#......#    ", "#.......#   ", "#........#  ", "#.........# ", "#......#####",
+    "#...#..#    ", "#..##..#    ", "#.#  #..#   ", "##   #..#   ", "#     #..#  ", "      #..#  ",
+    "       ##   ",
+};
+
+HCURSOR MakeArrow() {
+  gdi::IconPixels px;
+  px.width = px.height = 32;
+  px.fIcon = false;
+  px.argb.assign(32 * 32, 0);
+  for (int y = 0; y < 19; ++y)
+    for (int x = 0; x < 12; ++x) {
+      char c = kArrow[y][x];
+      if (c == '#') px.argb[y * 32 + x] = 0xFF000000;
+      if (c == '.') px.argb[y * 32 + x] = 0xFFFFFFFF;
+    }
+  return gdi::CreateIconFromPixels(px);
+}
+
+}  // namespace
+
+extern "C" HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
+  uintptr_t id = reinterpret_cast<uintptr_t>(lpCursorName);
+  if (hInstance || (id >> 16) != 0) {
+    // Cursor resources of a program are not supported.
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  switch (id) {
+    case 32512: case 32513: case 32514: case 32515: case 32516: case 32642: case 32643: case 32644:
+    case 32645: case 32646: case 32648: case 32649: case 32650:
+      break;
+    default:
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+  }
+  HCURSOR &c = systemCursors[id];
+  // Every system cursor is a real cursor object; the others share the arrow's shape.
+  if (!c) c = MakeArrow();
+  return c;
+}
+
+extern "C" HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
+  HCURSOR old = currentCursor;
+  currentCursor = hCursor;
+  return old;
+}
+
+extern "C" HCURSOR WINAPI GetCursor(void) { return currentCursor; }
+
+extern "C" int WINAPI ShowCursor(BOOL bShow) {
+  cursorCount += bShow ? 1 : -1;
+  return cursorCount;
+}
