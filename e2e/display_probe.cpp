@@ -2,8 +2,10 @@
 // first-frame benchmark. It fills and presents its surface, prints "first-frame <ms>" once
 // the first frame is on the screen, then one line per event until closed or out of time.
 // With --clipboard it offers TEXT as the clipboard; Control+V asks for the clipboard's text,
-// Control+Shift+V for the primary selection's.
-//   display_probe [--title TEXT] [--seconds N] [--clipboard TEXT]
+// Control+Shift+V for the primary selection's. With --owned it also shows a surface owned by
+// the first (titled "<title> Owned") and a popup. Control+M moves the first surface twice in
+// a row, to 150,150 and then 160,170: neither move is reported back as Moved.
+//   display_probe [--title TEXT] [--seconds N] [--clipboard TEXT] [--owned]
 #include <time.h>
 
 #include <cstdio>
@@ -58,12 +60,19 @@ double Ms(const timespec &from) {
   return (now.tv_sec - from.tv_sec) * 1e3 + (now.tv_nsec - from.tv_nsec) / 1e6;
 }
 
-// A blue field with a white band, so a screenshot shows that the pixels arrived.
-void Fill(display::Pixels p) {
+// A field with a white band, so a screenshot shows that the pixels arrived.
+void Fill(display::Pixels p, uint32_t colour) {
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x)
-      p.bits[y * p.stride + x] = (y >= p.height / 2 - 10 && y < p.height / 2 + 10) ? 0xFFFFFF : 0x3366CC;
+      p.bits[y * p.stride + x] = (y >= p.height / 2 - 10 && y < p.height / 2 + 10) ? 0xFFFFFF : colour;
 }
+
+struct Window {
+  const char *name;
+  display::Surface *surface;
+  display::Rect frame;
+  bool presented;
+};
 
 }  // namespace
 
@@ -73,6 +82,7 @@ int main(int argc, char **argv) {
   std::string title = "Display Probe";
   double seconds = 30;
   const char *clipboard = nullptr;
+  bool owned = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--title") && i + 1 < argc) {
       title = argv[++i];
@@ -80,42 +90,69 @@ int main(int argc, char **argv) {
       seconds = std::atof(argv[++i]);
     } else if (!std::strcmp(argv[i], "--clipboard") && i + 1 < argc) {
       clipboard = argv[++i];
+    } else if (!std::strcmp(argv[i], "--owned")) {
+      owned = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--title TEXT] [--seconds N] [--clipboard TEXT]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--title TEXT] [--seconds N] [--clipboard TEXT] [--owned]\n", argv[0]);
       return 2;
     }
   }
   if (!display::Open()) return 1;
-  display::Surface *surface = display::CreateSurface({100, 100, 240, 160}, {});
-  if (!surface) {
-    std::fputs("cannot create a surface\n", stderr);
-    return 1;
+  Window windows[3] = {{"main", nullptr, {100, 100, 240, 160}, false},
+                       {"owned", nullptr, {400, 100, 120, 80}, false},
+                       {"popup", nullptr, {400, 300, 100, 60}, false}};
+  const uint32_t colours[3] = {0x3366CC, 0x33AA33, 0xCC3333};
+  const int count = owned ? 3 : 1;
+  for (int i = 0; i < count; ++i) {
+    display::SurfaceOptions options;
+    if (i == 1) options.owner = windows[0].surface;
+    options.popup = i == 2;
+    windows[i].surface = display::CreateSurface(windows[i].frame, options);
+    if (!windows[i].surface) {
+      std::fputs("cannot create a surface\n", stderr);
+      return 1;
+    }
+    display::SetTitle(windows[i].surface, i == 0 ? title : i == 1 ? title + " Owned" : title + " Popup");
+    Fill(display::SurfacePixels(windows[i].surface), colours[i]);
   }
-  display::SetTitle(surface, title);
-  Fill(display::SurfacePixels(surface));
-  display::ShowSurface(surface, true);
+  // A 16x16 icon: opaque orange with a transparent corner.
+  uint32_t icon[16 * 16];
+  for (int i = 0; i < 16 * 16; ++i) icon[i] = (i % 16 < 4 && i / 16 < 4) ? 0x00000000 : 0xFFFF8800;
+  display::SetIcon(windows[0].surface, icon, 16, 16);
+  for (int i = 0; i < count; ++i) display::ShowSurface(windows[i].surface, true);
+  // At once, as a program activating its new window does, before the window is viewable.
+  display::SetFocus(windows[0].surface);
 
-  bool firstFrame = false;
   display::Event e;
   while (Ms(start) < seconds * 1e3) {
     if (!display::NextEvent(&e, 100)) continue;
-    if (e.type == display::EventType::Exposed && !firstFrame) {
-      const display::Rect all{0, 0, 240, 160};
-      display::Present(surface, &all, 1);
-      firstFrame = true;
-      std::printf("first-frame %.1f\n", Ms(start));
-      display::SetFocus(surface);
-      if (clipboard) display::SetClipboardText(false, clipboard);
+    const Window *from = nullptr;
+    for (Window &w : windows)
+      if (w.surface && w.surface == e.surface) from = &w;
+    if (e.type == display::EventType::Exposed && from && !from->presented) {
+      Window &w = windows[from - windows];
+      const display::Rect all{0, 0, w.frame.width, w.frame.height};
+      display::Present(w.surface, &all, 1);
+      w.presented = true;
+      if (&w == &windows[0]) {
+        std::printf("first-frame %.1f\n", Ms(start));
+        if (clipboard) display::SetClipboardText(false, clipboard);
+      }
     }
     if (e.type == display::EventType::KeyDown && e.vk == 'V' && (e.modifiers & display::ModControl))
       display::RequestClipboard((e.modifiers & display::ModShift) != 0);
-    std::printf("%s vk=0x%02x text=\"%s\" x=%d y=%d button=%d wheel=%d mods=0x%x repeat=%d root=%d,%d size=%dx%d\n",
+    if (e.type == display::EventType::KeyDown && e.vk == 'M' && (e.modifiers & display::ModControl)) {
+      display::MoveSurface(windows[0].surface, {150, 150, 240, 160});
+      display::MoveSurface(windows[0].surface, {160, 170, 240, 160});
+    }
+    std::printf("%s vk=0x%02x text=\"%s\" x=%d y=%d button=%d wheel=%d mods=0x%x repeat=%d root=%d,%d size=%dx%d "
+                "surface=%s\n",
                 TypeName(e.type), e.vk, Escaped(e.text).c_str(), e.x, e.y, e.button, e.wheel, e.modifiers,
-                e.repeat ? 1 : 0, e.rootX, e.rootY, e.width, e.height);
+                e.repeat ? 1 : 0, e.rootX, e.rootY, e.width, e.height, from ? from->name : "-");
     std::fflush(stdout);
-    if (e.type == display::EventType::Close) break;
+    if (e.type == display::EventType::Close && from == &windows[0]) break;
   }
-  display::DestroySurface(surface);
+  for (int i = count - 1; i >= 0; --i) display::DestroySurface(windows[i].surface);
   display::Close();
   return 0;
 }

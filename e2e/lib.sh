@@ -4,6 +4,8 @@
 #   e2e_wait_window NAME [SECS]   prints the id of the visible window named exactly NAME
 #   e2e_wait_line FILE REGEX [SECS]  waits until FILE has a line matching REGEX
 #   e2e_screenshot PATH           the whole screen as PNG
+#   e2e_close_window ID           asks the window to close, as a window manager does
+#                                 (WM_DELETE_WINDOW; needs python3 and libX11)
 #   e2e_fail MESSAGE              reports and exits 1
 # Everything started here is ended, and E2E_TMP removed, when the script exits.
 
@@ -79,4 +81,38 @@ e2e_screenshot() {
   else
     xwd -root -silent | convert xwd:- "png:$1"
   fi
+}
+
+e2e_close_window() {
+  # A ClientMessage of type WM_PROTOCOLS carrying WM_DELETE_WINDOW (event type 33 in the X
+  # protocol), sent with XSendEvent through ctypes: no tool in the usual packages sends it.
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("cannot open display")
+window = int(sys.argv[1], 0)
+ev = Event()
+ev.xclient.type = 33
+ev.xclient.window = window
+ev.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+ev.xclient.format = 32
+ev.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
 }

@@ -31,10 +31,12 @@ enum class EventType {
   FocusIn,       // the surface got the keyboard focus from the window manager
   FocusOut,
   Close,         // the window manager asked to close the window (WM_DELETE_WINDOW)
-  Exposed,       // part of the surface needs presenting again: x, y, width, height
-  Moved,         // the window manager moved the surface: rootX, rootY
-  Unmapped,      // iconified by the window manager
-  Mapped,        // restored by the window manager
+  Exposed,       // part of the surface was uncovered (or first shown): x, y, width, height;
+                 // the display has already put those pixels back
+  Moved,         // the window manager moved the surface: rootX, rootY (MoveSurface's own
+                 // moves are not reported)
+  Unmapped,      // iconified by the window manager (not reported for ShowSurface(false))
+  Mapped,        // restored by the window manager (not reported for ShowSurface(true))
   Clipboard,     // the clipboard text asked for with RequestClipboard has arrived (text)
 };
 
@@ -83,6 +85,7 @@ void Present(Surface *surface, const Rect *rects, int count);
 void SetTitle(Surface *surface, const std::string &utf8);
 // ARGB icon for the window manager (_NET_WM_ICON); width * height entries.
 void SetIcon(Surface *surface, const uint32_t *argb, int width, int height);
+// Gives the surface the keyboard focus; before the surface is viewable, once it is.
 void SetFocus(Surface *surface);
 void Bell();
 

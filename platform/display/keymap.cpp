@@ -111,6 +111,16 @@ KeyInfo LookupKeysym(uint32_t sym) {
   return {};
 }
 
+KeyInfo LookupScancode(unsigned scancode) {
+  for (int i = 0; i < 26; ++i)
+    if (kLetterScan[i] == scancode) return {static_cast<unsigned>('A' + i), scancode};
+  for (int i = 0; i < 10; ++i)
+    if (kDigitScan[i] == scancode) return {static_cast<unsigned>('0' + i), scancode};
+  for (const KeyEntry &e : kKeys)
+    if (e.keysym > 0x20 && e.keysym < 0x7f && e.scancode == scancode) return {e.vk, scancode};
+  return {};
+}
+
 uint32_t ShiftedKeysym(uint32_t sym) {
   if (sym >= 'a' && sym <= 'z') return sym - 'a' + 'A';
   if (sym == keysym::kTab) return keysym::kIsoLeftTab;

@@ -33,6 +33,10 @@ struct KeyInfo {
 // give the key they are on ('1', VK_OEM_1), so either level of a key finds it.
 KeyInfo LookupKeysym(uint32_t keysym);
 
+// The virtual key of a key by its position: a set-1 scan code (without the extended flag) of
+// a letter, digit or punctuation key on the US layout. {} for any other code.
+KeyInfo LookupScancode(unsigned scancode);
+
 // The keysym that Shift gives on the US layout (a -> A, 1 -> !, ; -> :), or the keysym itself.
 // Used by the headless display, which has no keyboard map of its own.
 uint32_t ShiftedKeysym(uint32_t keysym);

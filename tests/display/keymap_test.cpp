@@ -59,6 +59,15 @@ TEST(KeymapTest, UnknownKeysymsHaveNoKey) {
     EXPECT_EQ(LookupKeysym(sym).vk, 0u) << std::hex << sym;
 }
 
+TEST(KeymapTest, KeysByPosition) {
+  const std::pair<unsigned, unsigned> cases[] = {
+      {0x1E, 'A'},        {0x10, 'Q'},       {0x32, 'M'},        {0x02, '1'},         {0x0B, '0'},
+      {0x27, VK_OEM_1},   {0x0C, VK_OEM_MINUS}, {0x2B, VK_OEM_5}, {0x56, VK_OEM_102},  {0x29, VK_OEM_3},
+      {0x3B, 0},          {0x1C, 0},         {0x00, 0},          {0x1FF, 0},  // not letter, digit or punctuation
+  };
+  for (auto [scancode, vk] : cases) EXPECT_EQ(LookupScancode(scancode).vk, vk) << std::hex << scancode;
+}
+
 TEST(KeymapTest, ShiftFollowsTheUsLayout) {
   const std::pair<uint32_t, uint32_t> cases[] = {
       {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '!'}, {'2', '@'}, {'0', ')'}, {';', ':'},

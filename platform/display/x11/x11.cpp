@@ -55,6 +55,9 @@ struct X11Surface : Surface {
   bool mapped = false;        // as the server last reported
   bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
   bool focused = false;
+  bool focusPending = false;
+  Window parent = 0;  // the root, or a window manager's frame  // SetFocus came before the window was viewable
+  std::deque<std::pair<int, int>> ownMoves;  // positions asked for, whose ConfigureNotify is due
   XImage *image = nullptr;
   bool shm = false;
   XShmSegmentInfo shmInfo{};
@@ -228,6 +231,7 @@ class X11Display : public Backend {
                                   CWEventMask,
                               &attrs);
     if (!s->window) return nullptr;
+    s->parent = root_;
     s->gc = XCreateGC(dpy_, s->window, 0, nullptr);
     if (!CreateImage(s.get(), frame.width, frame.height)) {
       XFreeGC(dpy_, s->gc);
@@ -282,6 +286,10 @@ class X11Display : public Backend {
       tmp.shmInfo = oldInfo;
       FreeImage(&tmp);
     }
+    if (frame.x != s->frame.x || frame.y != s->frame.y) {
+      if (s->ownMoves.size() >= 16) s->ownMoves.pop_front();  // a window manager that never answers
+      s->ownMoves.emplace_back(frame.x, frame.y);
+    }
     s->frame = frame;
     SetSizeHints(s);
     XMoveResizeWindow(dpy_, s->window, frame.x, frame.y, frame.width, frame.height);
@@ -293,6 +301,7 @@ class X11Display : public Backend {
     if (!s || s->wantVisible == visible) return;
     s->wantVisible = visible;
     s->reportedUnmap = false;
+    if (!visible) s->focusPending = false;
     if (visible) {
       XMapRaised(dpy_, s->window);
     } else if (s->popup) {
@@ -312,7 +321,12 @@ class X11Display : public Backend {
 
   void SetFocus(Surface *surface) override {
     X11Surface *s = Cast(surface);
-    if (!s || !s->mapped) return;  // the server refuses focus for a window that is not viewable
+    if (!s) return;
+    if (!s->mapped) {
+      // The server refuses focus for a window that is not viewable: ask again once it is.
+      s->focusPending = s->wantVisible;
+      return;
+    }
     XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
     XFlush(dpy_);
   }
@@ -615,6 +629,9 @@ class X11Display : public Backend {
     const bool keypad = sym >= 0xff80 && sym <= 0xffbd;
     KeyInfo info = LookupKeysym(static_cast<uint32_t>(keypad ? sym : base));
     if (info.vk == 0) info = LookupKeysym(static_cast<uint32_t>(sym));
+    // A layout without Latin letters: the key's position on the US layout. X servers with
+    // evdev keycodes number the keys as their set-1 scan code plus 8.
+    if (info.vk == 0 && key.keycode > 8) info = LookupScancode(key.keycode - 8);
     out->type = down ? EventType::KeyDown : EventType::KeyUp;
     out->surface = s;
     out->vk = info.vk;
@@ -727,12 +744,18 @@ class X11Display : public Backend {
       }
       case ConfigureNotify: {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
-        if (!ev.xconfigure.send_event) {
-          // A real event is relative to the parent, which a window manager may have made.
+        if (!ev.xconfigure.send_event && s->parent != root_) {
+          // A real event is relative to the parent: here a window manager's frame.
           Window child;
           XTranslateCoordinates(dpy_, s->window, root_, 0, 0, &x, &y, &child);
         }
-        if (x == s->frame.x && y == s->frame.y) return false;  // our own move
+        // Our own moves come back too; earlier ones may arrive after a later MoveSurface.
+        auto own = std::find(s->ownMoves.begin(), s->ownMoves.end(), std::make_pair(x, y));
+        if (own != s->ownMoves.end()) {
+          s->ownMoves.erase(s->ownMoves.begin(), own + 1);
+          return false;
+        }
+        if (x == s->frame.x && y == s->frame.y) return false;
         s->frame.x = x;
         s->frame.y = y;
         out->type = EventType::Moved;
@@ -742,8 +765,15 @@ class X11Display : public Backend {
         out->time = NowMs();
         return true;
       }
+      case ReparentNotify:
+        s->parent = ev.xreparent.parent;
+        return false;
       case MapNotify:
         s->mapped = true;
+        if (s->focusPending) {
+          s->focusPending = false;
+          XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
+        }
         if (!s->reportedUnmap) return false;  // the map we asked for
         s->reportedUnmap = false;
         out->type = EventType::Mapped;
@@ -751,8 +781,7 @@ class X11Display : public Backend {
         out->time = NowMs();
         return true;
       case UnmapNotify:
-        s->mapped = false;
-        s->focused = false;
+        s->mapped = false;  // the FocusOut that follows if it had the focus is reported
         if (!s->wantVisible || s->reportedUnmap) return false;  // the unmap we asked for
         s->reportedUnmap = true;
         out->type = EventType::Unmapped;
