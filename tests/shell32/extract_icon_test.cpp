@@ -229,6 +229,66 @@ TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
   }
 }
 
+// A PNG image of size x size, one colour with the given alpha, as stored in .ico files.
+Bytes PngImage(int size, uint32_t argb) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto *b = static_cast<Bytes *>(png_get_io_ptr(p));
+        b->insert(b->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(size) * 4);
+  for (int x = 0; x < size; ++x) {
+    row[4 * x] = static_cast<uint8_t>(argb >> 16);
+    row[4 * x + 1] = static_cast<uint8_t>(argb >> 8);
+    row[4 * x + 2] = static_cast<uint8_t>(argb);
+    row[4 * x + 3] = static_cast<uint8_t>(argb >> 24);
+  }
+  for (int y = 0; y < size; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(ExtractIcon, PngImages) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char *what;
+    std::vector<testsupport::IconDirImage> images;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"a 32 x 32 PNG image", {Entry(32, 32, PngImage(32, 0x80102030))}, 0x80102030},
+      {"a 256 x 256 PNG image (size 0 in the directory), shrunk",
+       {Entry(256, 32, PngImage(256, 0xFF405060))},
+       0xFF405060},
+      {"a PNG beside a 16 x 16 bitmap: the closer size wins",
+       {Entry(16, 4, Solid(16, 4, 0x111111)), Entry(48, 32, PngImage(48, 0xFFA0B0C0))},
+       0xFFA0B0C0},
+  };
+  for (const Case &c : cases) {
+    ASSERT_FALSE(c.images.back().data.empty());
+    std::string path = PlatformPath(dir.Write("png.ico", testsupport::BuildIcoFile(c.images)));
+    IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+    const gdi::IconPixels *p = icon.Pixels();
+    ASSERT_NE(p, nullptr) << c.what;
+    ASSERT_EQ(p->width, 32) << c.what;
+    EXPECT_EQ(Pixel(*p, 5, 7), c.colour) << c.what;
+  }
+}
+
 TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
   testsupport::TempDir dir;
   Bytes pe = ThreeGroupPe();
