@@ -158,11 +158,15 @@ const ResourceEntry *AsEntry(HRSRC info) {
 // Finds the resource; `anyLanguage` picks neutral, then the user interface language, then the first.
 HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, WORD language, bool anyLanguage) {
   if (!IsOwnModule(module)) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   if (!type || !name) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (Index().empty()) {  // a program linked without resources (or with a damaged image)
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
   bool typeSeen = false, nameSeen = false;
