@@ -458,17 +458,18 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
   std::string folder = ItemFolder(root, group.id);
   if (!MakeFolders(folder, root.common)) return false;
 
+  // The next item number: one past the highest, read from the folder once per group and
+  // process; an item that another process wrote meanwhile makes the number advance.
+  static std::map<std::string, unsigned> nextItem;
+  auto cached = nextItem.find(folder);
   unsigned k;
-  Step("counter");
-  std::string counter = folder + "/next-item";
-  unsigned atLeast = 1;
-  if (access(counter.c_str(), F_OK) != 0) {  // no counter yet, or it was lost: after the last item
+  if (cached != nextItem.end()) {
+    k = cached->second;
+  } else {
     std::vector<unsigned> numbers = ItemNumbers(root, group.id);
-    if (!numbers.empty()) atLeast = numbers.back() + 1;
+    k = numbers.empty() ? 1 : numbers.back() + 1;
   }
-  if (!TakeNumber(root, counter, atLeast, &k)) return false;
-
-  for (int attempt = 0; attempt < 64; attempt++, k++) {
+  for (int attempt = 0; attempt < 1000; attempt++) {
     std::string icon;
     if (launch.iconArgb.size() == 32 * 32) {
       if (!MakeFolders(root.Icons(), root.common)) return false;
@@ -480,13 +481,15 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
     WriteResult written = WriteAtomically(folder + "/i" + std::to_string(k) + ".desktop",
                                           ItemText(group.id, k, values, launch, icon), FileMode(root), true,
                                           root.common);
-    if (written == WriteResult::Written) return true;
+    if (written == WriteResult::Written) {
+      nextItem[folder] = k + 1;
+      return true;
+    }
     if (!icon.empty()) unlink(icon.c_str());
+    nextItem.erase(folder);
     if (written == WriteResult::Failed) return false;
-    // An item of that number exists (the counter was behind): take the next one.
-    unsigned skipped;
-    if (!TakeNumber(root, counter, k + 1, &skipped)) return false;
-    k = skipped - 1;
+    std::vector<unsigned> numbers = ItemNumbers(root, group.id);
+    k = numbers.empty() ? k + 1 : std::max(k + 1, numbers.back() + 1);
   }
   return false;
 }

@@ -6,7 +6,7 @@
 //   D/desktop-directories/tavrik-<id>.directory      its name (exactly, in X-Tavrik-Name)
 //   D/applications/tavrik/<id>/i<k>.desktop           its items, in the order of k
 //   D/icons/hicolor/32x32/apps/tavrik-<id>-i<k>.png   an item's icon
-//   D/applications/tavrik/.lock, next-group, <id>/next-item   the lock and the counters
+//   D/applications/tavrik/.lock, next-group                  the lock and the group counter
 // Every change holds the root's lock; every file is written to a temporary file in its own
 // folder, flushed and renamed into place, and the folder flushed.
 #pragma once

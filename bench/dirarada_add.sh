@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Adds 3,999 items to one group through DIRARADA, then installs the same 3,999 entries with
+# the standard desktop-menu installer (xdg-desktop-menu, from xdg-utils) in one call, on
+# temporary XDG folders, and prints both times.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+count=${1:-3999}
+build="$top/build-bench"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BENCH=ON -DTAVRIK_TESTS=OFF >/dev/null
+cmake --build "$build" --target dirarada_add >/dev/null
+"$build/bench/dirarada_add" "$count"
+
+command -v xdg-desktop-menu >/dev/null || { echo "xdg-desktop-menu (xdg-utils) is not installed"; exit 0; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/entries" "$work/data" "$work/config"
+printf '[Desktop Entry]\nType=Directory\nName=Bench\n' > "$work/entries/tavrik-bench.directory"
+for i in $(seq "$count"); do
+  printf '[Desktop Entry]\nType=Application\nName=Item %s\nExec=/bin/true --item %s\n' "$i" "$i" \
+    > "$work/entries/tavrik-item$i.desktop"
+done
+start=$(date +%s.%N)
+(cd "$work/entries" && XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+  xdg-desktop-menu install --mode user tavrik-bench.directory tavrik-item*.desktop)
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" -v n="$count" \
+  'BEGIN { printf "xdg-desktop-menu install: %d items in %.2f s (%.3f ms per item)\n", n, e - s, (e - s) * 1000 / n }'
