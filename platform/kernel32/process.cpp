@@ -30,7 +30,7 @@ namespace {
 
 constexpr DWORD kSupportedCreationFlags = CREATE_NEW_CONSOLE | DETACHED_PROCESS | NORMAL_PRIORITY_CLASS |
                                           CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW |
-                                          0x04000000 /* CREATE_DEFAULT_ERROR_MODE */;
+                                          CREATE_DEFAULT_ERROR_MODE;
 // Window placement hints for the child's first window: accepted, since a Linux program has no
 // way to receive them. Standard handles (0x100) are refused.
 constexpr DWORD kAcceptedStartupFlags = 0x000000DF;

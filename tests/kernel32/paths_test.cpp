@@ -21,19 +21,16 @@ class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kernel32::SetMountInfoForTesting(MountTable(dir_.path()).c_str());
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    saved_ = buf;
+    ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved_), 0u);
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
-    ASSERT_TRUE(SetCurrentDirectory("C:\\"));
-    ASSERT_TRUE(SetCurrentDirectory("D:\\"));
+    // D: is this test's folder: leave its current directory at its root, then go back.
+    EXPECT_TRUE(SetCurrentDirectory("D:\\"));
+    EXPECT_TRUE(SetCurrentDirectory(saved_));
     kernel32::SetMountInfoForTesting(nullptr);
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
   }
   testsupport::TempDir dir_;
-  std::string saved_;
+  char saved_[MAX_PATH];
 };
 
 TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {

@@ -111,9 +111,11 @@ TEST_F(ProcessTest, ExitCodeEnvironmentAndFolder) {
   char saved[MAX_PATH];
   ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved), 0u);
   ASSERT_TRUE(SetCurrentDirectory("D:\\my dir"));
-  ASSERT_TRUE(SetCurrentDirectory(saved));
+  ASSERT_TRUE(SetCurrentDirectory("C:\\"));
   EXPECT_EQ(Run(R"("D:\my dir\rec")", Environment(), "D:"), 0);
   EXPECT_EQ(ReadFile(out_ + ".cwd"), dir_.path() + "/my dir\n");
+  ASSERT_TRUE(SetCurrentDirectory("D:\\"));
+  ASSERT_TRUE(SetCurrentDirectory(saved));
 }
 
 TEST_F(ProcessTest, NewConsoleIsANewSession) {
