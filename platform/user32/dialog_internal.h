@@ -106,6 +106,7 @@ struct DialogState {
   int defId = 0;          // the default push button's id (0: none)
   HWND savedFocus = nullptr;
   bool modal = false;
+  bool initializing = false;  // inside WM_INITDIALOG
   bool ended = false;     // EndDialog was called
   INT_PTR result = 0;
 };

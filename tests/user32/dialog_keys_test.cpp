@@ -1,0 +1,286 @@
+// IsDialogMessage: Tab and Shift+Tab, arrows in a group, Enter and Esc, mnemonics, and the
+// default-button border that follows the focus. Keys are typed on the headless display and
+// go through the same translation as X11 input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "dialog_fixture.h"
+#include "display/headless/headless.h"
+#include "display/keymap.h"
+#include "user32/dialog_internal.h"
+
+namespace {
+
+using display::headless::InjectKey;
+using display::headless::TypeKey;
+namespace keysym = display::keysym;
+using testsupport::ControlLog;
+using testsupport::LoggedMessage;
+
+std::vector<LoggedMessage> commands;
+std::vector<UINT> userMessages;
+
+INT_PTR CALLBACK KeysProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) commands.push_back({hDlg, msg, wParam, lParam});
+  if (msg >= WM_USER + 100 && msg < WM_USER + 200) userMessages.push_back(msg);
+  return msg == WM_INITDIALOG;
+}
+
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+class DialogKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::RegisterDialogTestControls();
+    ControlLog().clear();
+    commands.clear();
+    userMessages.clear();
+  }
+  void TearDown() override {
+    if (dlg_) DestroyWindow(dlg_);
+  }
+  HWND Create(const user::DialogTemplateBuilder &b) {
+    dlg_ = CreateDialogIndirectParam(GetModuleHandle(nullptr), b.Template(), nullptr, KeysProc, 0);
+    testsupport::PumpDialog(dlg_);
+    return dlg_;
+  }
+  void Pump() { testsupport::PumpDialog(dlg_); }
+  void Type(uint32_t key) {
+    TypeKey(key);
+    Pump();
+  }
+  // The modifier goes down and up around the key, each step handled before the next, as when typed.
+  void TypeWith(uint32_t modifier, uint32_t key) {
+    InjectKey(modifier, true);
+    Pump();
+    TypeKey(key);
+    Pump();
+    InjectKey(modifier, false);
+    Pump();
+  }
+  int FocusId() {
+    HWND f = GetFocus();
+    return f && IsChild(dlg_, f) ? GetDlgCtrlID(f) : 0;
+  }
+  DWORD ButtonType(int id) { return static_cast<DWORD>(GetWindowLong(GetDlgItem(dlg_, id), GWL_STYLE)) & BS_TYPEMASK; }
+  int LastCommandId() { return commands.empty() ? -1 : LOWORD(commands.back().wParam); }
+  HWND dlg_ = nullptr;
+};
+
+TEST_F(DialogKeysTest, TabAndShiftTabWalkTheTabStops) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 60, "Tab", 8, "MS Sans Serif");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "one");
+  b.AddItem(kChild, 0, 5, 20, 60, 10, 11, 0, "TestLabel", "no stop");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 30, 60, 12, 12, 0, "TestEdit", "two");
+  b.AddItem(kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  ASSERT_NE(Create(b), nullptr);
+  ASSERT_EQ(FocusId(), 10);
+  ControlLog().clear();
+  Type(keysym::kTab);
+  EXPECT_EQ(FocusId(), 12);
+  // Tabbing into an edit field selects all of its text.
+  bool selected = false;
+  for (const auto &m : ControlLog())
+    if (m.hwnd == GetDlgItem(dlg_, 12) && m.message == EM_SETSEL && m.wParam == 0 && m.lParam == -1) selected = true;
+  EXPECT_TRUE(selected);
+  Type(keysym::kTab);
+  EXPECT_EQ(FocusId(), IDOK);
+  Type(keysym::kTab);
+  EXPECT_EQ(FocusId(), 10);
+  TypeWith(keysym::kShiftL, keysym::kTab);
+  EXPECT_EQ(FocusId(), IDOK);
+  TypeWith(keysym::kShiftL, keysym::kTab);
+  EXPECT_EQ(FocusId(), 12);
+  // The keys were used by the dialog: the controls never saw them.
+  for (const auto &m : ControlLog()) EXPECT_NE(m.message, static_cast<UINT>(WM_CHAR));
+}
+
+TEST_F(DialogKeysTest, EscapeSendsCancel) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 60, "Esc");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_TABSTOP, 0, 70, 5, 40, 14, IDCANCEL, 0, "TestButton", "Cancel");
+  ASSERT_NE(Create(b), nullptr);
+  Type(keysym::kEscape);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(GetDlgItem(dlg_, IDCANCEL)));
+}
+
+TEST_F(DialogKeysTest, EnterPressesTheFocusedOrDefaultButtonElseOk) {
+  const struct {
+    const char *what;
+    bool okIsDefault;  // template: OK (id 1) with BS_DEFPUSHBUTTON
+    bool hasOk;
+    int setDefId;      // DM_SETDEFID after creation (0: none)
+    int focus;         // control focused before Enter
+    int expected;
+  } cases[] = {
+      {"default button, focus in the edit", true, true, 0, 10, IDOK},
+      {"no default button", false, false, 0, 10, IDOK},
+      {"default moved to Other", true, true, 3, 10, 3},
+      {"focus on another push button", true, true, 0, 3, 3},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 150, 60, "Enter");
+    b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+    if (c.hasOk)
+      b.AddItem(kChild | WS_TABSTOP | (c.okIsDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 70, 5, 40, 14, IDOK, 0,
+                "TestButton", "OK");
+    b.AddItem(kChild | WS_TABSTOP, 0, 70, 25, 40, 14, 3, 0, "TestButton", "Other");
+    ASSERT_NE(Create(b), nullptr) << c.what;
+    if (c.setDefId) SendMessage(dlg_, DM_SETDEFID, c.setDefId, 0);
+    SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, c.focus)), TRUE);
+    Pump();
+    Type(keysym::kReturn);
+    ASSERT_EQ(commands.size(), 1u) << c.what;
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(c.expected, BN_CLICKED)) << c.what;
+    EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(GetDlgItem(dlg_, c.expected))) << c.what;
+    TearDown();
+    dlg_ = nullptr;
+  }
+}
+
+TEST_F(DialogKeysTest, EnterOnADisabledDefaultOnlyBeeps) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 150, 60, "Enter");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_DISABLED | BS_DEFPUSHBUTTON, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  ASSERT_NE(Create(b), nullptr);
+  int bells = display::headless::BellCount();
+  Type(keysym::kReturn);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(display::headless::BellCount(), bells + 1);
+}
+
+// "&Name" label, edit, "&Go" push button, "&Check" box, OK.
+class MnemonicTest : public DialogKeysTest {
+ protected:
+  void SetUp() override {
+    DialogKeysTest::SetUp();
+    user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 200, 80, "Mnemonics");
+    b.AddItem(kChild | WS_GROUP, 0, 5, 5, 40, 10, 1000, 0, "TestLabel", "&Name:");
+    b.AddItem(kChild | WS_TABSTOP, 0, 50, 5, 60, 12, 10, 0, "TestEdit", "text");
+    b.AddItem(kChild | WS_TABSTOP, 0, 5, 25, 40, 14, 5, 0, "TestButton", "&Go");
+    b.AddItem(kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 5, 45, 60, 10, 6, 0, "TestButton", "&Check");
+    b.AddItem(kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 120, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+    ASSERT_NE(Create(b), nullptr);
+  }
+};
+
+TEST_F(MnemonicTest, AltLetterOfALabelFocusesTheControlAfterIt) {
+  SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, IDOK)), TRUE);
+  Pump();
+  ControlLog().clear();
+  TypeWith(keysym::kAltL, 'n');
+  EXPECT_EQ(FocusId(), 10);
+  bool selected = false;
+  for (const auto &m : ControlLog())
+    if (m.message == EM_SETSEL && m.hwnd == GetDlgItem(dlg_, 10)) selected = true;
+  EXPECT_TRUE(selected);
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(MnemonicTest, PlainLetterWorksWhereTheFocusTakesNoCharacters) {
+  SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, IDOK)), TRUE);
+  Pump();
+  Type('g');  // the focused OK button takes no characters: "&Go" is pressed
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MAKEWPARAM(5, BN_CLICKED));
+  EXPECT_EQ(FocusId(), IDOK);
+
+  // In the edit field the letter is text.
+  SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, 10)), TRUE);
+  Pump();
+  ControlLog().clear();
+  commands.clear();
+  Type('g');
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(FocusId(), 10);
+  bool typed = false;
+  for (const auto &m : ControlLog())
+    if (m.message == WM_CHAR && m.wParam == 'g') typed = true;
+  EXPECT_TRUE(typed);
+}
+
+TEST_F(MnemonicTest, AltLetterPressesPushButtonsAndClicksCheckBoxes) {
+  TypeWith(keysym::kAltL, 'g');
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MAKEWPARAM(5, BN_CLICKED));
+  commands.clear();
+  TypeWith(keysym::kAltL, 'c');
+  EXPECT_EQ(FocusId(), 6);
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 6), static_cast<UINT>(BST_CHECKED));
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, MAKEWPARAM(6, BN_CLICKED));
+}
+
+TEST_F(DialogKeysTest, ArrowsMoveThroughARadioGroupAndCheck) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 80, "Radio");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 5, 5, 60, 10, 20, 0, "TestButton", "A");
+  b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 5, 15, 60, 10, 21, 0, "TestButton", "B");
+  b.AddItem(kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 0, 5, 25, 60, 10, 22, 0, "TestButton", "C");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  ASSERT_NE(Create(b), nullptr);
+  ASSERT_EQ(FocusId(), 20);
+  Type(keysym::kDown);
+  EXPECT_EQ(FocusId(), 21);
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 21), static_cast<UINT>(BST_CHECKED));
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.back().wParam, MAKEWPARAM(21, BN_CLICKED));
+  Type(keysym::kDown);  // C is disabled: wraps to A, still in the group
+  EXPECT_EQ(FocusId(), 20);
+  Type(keysym::kUp);
+  EXPECT_EQ(FocusId(), 21);
+}
+
+TEST_F(DialogKeysTest, DefaultBorderFollowsTheFocusAmongPushButtons) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 150, 60, "Border");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  b.AddItem(kChild | WS_TABSTOP, 0, 70, 25, 40, 14, 3, 0, "TestButton", "Other");
+  ASSERT_NE(Create(b), nullptr);
+  ASSERT_EQ(FocusId(), 10);
+  Type(keysym::kTab);
+  Type(keysym::kTab);
+  ASSERT_EQ(FocusId(), 3);
+  EXPECT_EQ(ButtonType(3), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(IDOK), static_cast<DWORD>(BS_PUSHBUTTON));
+  Type(keysym::kReturn);
+  EXPECT_EQ(LastCommandId(), 3);
+  // Leaving the push buttons gives the border back to the default button.
+  Type(keysym::kTab);
+  ASSERT_EQ(FocusId(), 10);
+  EXPECT_EQ(ButtonType(IDOK), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(3), static_cast<DWORD>(BS_PUSHBUTTON));
+  Type(keysym::kReturn);
+  EXPECT_EQ(LastCommandId(), IDOK);
+}
+
+TEST_F(DialogKeysTest, OnlyTheDialogsMessagesAreTakenAndTheyAreDispatched) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 100, 40, "Own");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  ASSERT_NE(Create(b), nullptr);
+  HWND other = CreateWindowEx(0, "TestLabel", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandle(nullptr), nullptr);
+  MSG foreign{other, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessage(dlg_, &foreign));
+  MSG thread{nullptr, WM_USER + 100, 0, 0, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessage(dlg_, &thread));
+  // A message of the dialog that is no key: dispatched by IsDialogMessage, which says TRUE.
+  MSG own{dlg_, WM_USER + 101, 0, 0, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessage(dlg_, &own));
+  ASSERT_EQ(userMessages.size(), 1u);
+  EXPECT_EQ(userMessages[0], static_cast<UINT>(WM_USER + 101));
+  // A key for a control of the dialog.
+  MSG key{GetDlgItem(dlg_, 10), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+  ControlLog().clear();
+  EXPECT_TRUE(IsDialogMessage(dlg_, &key));
+  ASSERT_FALSE(ControlLog().empty());
+  EXPECT_EQ(ControlLog().front().message, static_cast<UINT>(WM_KEYDOWN));
+  DestroyWindow(other);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// MessageBox: the answer each button set gives to Enter and Esc, the default button, the owner
+// disabled while it runs, the caption, the layout, the beep; and the system icons' pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/headless/headless.h"
+#include "display/keymap.h"
+#include "gdi32/gdi_internal.h"
+#include "user32/msgbox_icons.h"
+
+namespace {
+
+namespace keysym = display::keysym;
+
+// Keys typed once the box is up: a timer fires inside the box's modal loop.
+std::vector<uint32_t> pendingKeys;
+// What the box looked like when the first key was typed.
+struct Seen {
+  std::string caption;
+  HWND box = nullptr;
+  BOOL ownerEnabled = TRUE;
+  RECT client{};
+  std::vector<std::pair<std::string, RECT>> controls;  // text and client rectangle
+} seen;
+HWND ownerWindow;
+
+BOOL CALLBACK CollectControl(HWND child, LPARAM) {
+  char text[256];
+  GetWindowText(child, text, sizeof text);
+  RECT rc;
+  GetWindowRect(child, &rc);
+  MapWindowPoints(nullptr, seen.box, reinterpret_cast<POINT *>(&rc), 2);
+  seen.controls.push_back({text, rc});
+  return TRUE;
+}
+
+void CALLBACK TypeNextKey(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND focus = GetFocus();
+  HWND box = focus ? GetAncestor(focus, GA_ROOT) : GetActiveWindow();
+  if (!seen.box && box) {
+    seen.box = box;
+    char caption[128] = "";
+    GetWindowText(box, caption, sizeof caption);
+    seen.caption = caption;
+    seen.ownerEnabled = ownerWindow ? IsWindowEnabled(ownerWindow) : TRUE;
+    GetClientRect(box, &seen.client);
+    EnumChildWindows(box, CollectControl, 0);
+  }
+  if (pendingKeys.empty()) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  uint32_t key = pendingKeys.front();
+  pendingKeys.erase(pendingKeys.begin());
+  display::headless::TypeKey(key);
+}
+
+int RunBox(HWND owner, const char *text, const char *caption, UINT type, std::vector<uint32_t> keys) {
+  pendingKeys = std::move(keys);
+  seen = Seen();
+  ownerWindow = owner;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, TypeNextKey);
+  int result = MessageBox(owner, text, caption, type);
+  KillTimer(nullptr, timer);
+  return result;
+}
+
+TEST(MessageBox, AnswersToEnterAndEscapePerButtonSet) {
+  const struct {
+    const char *what;
+    UINT type;
+    std::vector<uint32_t> keys;
+    int expected;
+  } cases[] = {
+      {"OK, Enter", MB_OK, {keysym::kReturn}, IDOK},
+      {"OK, Esc (a lone OK box)", MB_OK, {keysym::kEscape}, IDOK},
+      {"OK/Cancel, Enter", MB_OKCANCEL, {keysym::kReturn}, IDOK},
+      {"OK/Cancel, Esc", MB_OKCANCEL, {keysym::kEscape}, IDCANCEL},
+      {"Yes/No, Enter", MB_YESNO, {keysym::kReturn}, IDYES},
+      // Esc does nothing without a Cancel button: the following Enter answers.
+      {"Yes/No, Esc then Enter", MB_YESNO, {keysym::kEscape, keysym::kReturn}, IDYES},
+      {"Yes/No/Cancel, Esc", MB_YESNOCANCEL, {keysym::kEscape}, IDCANCEL},
+      {"Retry/Cancel, Enter", MB_RETRYCANCEL, {keysym::kReturn}, IDRETRY},
+      {"Retry/Cancel, Esc", MB_RETRYCANCEL, {keysym::kEscape}, IDCANCEL},
+      {"Abort/Retry/Ignore, Esc then Enter", MB_ABORTRETRYIGNORE, {keysym::kEscape, keysym::kReturn}, IDABORT},
+      {"second default", MB_YESNO | MB_DEFBUTTON2, {keysym::kReturn}, IDNO},
+      {"third default", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {keysym::kReturn}, IDIGNORE},
+      {"default past the buttons is the first", MB_OKCANCEL | MB_DEFBUTTON3, {keysym::kReturn}, IDOK},
+      {"Tab to the next button, Enter", MB_YESNOCANCEL, {keysym::kTab, keysym::kReturn}, IDNO},
+      {"mnemonic", MB_YESNO, {'n'}, IDNO},
+  };
+  for (const auto &c : cases) EXPECT_EQ(RunBox(nullptr, "Question?", "Test", c.type, c.keys), c.expected) << c.what;
+}
+
+TEST(MessageBox, DisablesTheOwnerWhileItRuns) {
+  HWND owner = CreateWindowEx(0, "#32770", "owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(RunBox(owner, "text", "Owned", MB_OK, {keysym::kReturn}), IDOK);
+  EXPECT_FALSE(seen.ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  DestroyWindow(owner);
+}
+
+TEST(MessageBox, CaptionIsErrorWhenNull) {
+  EXPECT_EQ(RunBox(nullptr, "text", nullptr, MB_OK, {keysym::kReturn}), IDOK);
+  EXPECT_EQ(seen.caption, "Error");
+  EXPECT_EQ(RunBox(nullptr, "text", "Mine", MB_OK, {keysym::kReturn}), IDOK);
+  EXPECT_EQ(seen.caption, "Mine");
+}
+
+TEST(MessageBox, LayoutPutsTheTextRightOfTheIconAndCentresTheButtons) {
+  std::string text = "This is a rather long message that has to wrap over more than one line because it is "
+                     "much wider than a sensible message box would ever be on a screen of any usual size at all.";
+  ASSERT_EQ(RunBox(nullptr, text.c_str(), "Layout", MB_YESNOCANCEL | MB_ICONQUESTION, {keysym::kEscape}), IDCANCEL);
+  const RECT *textRect = nullptr;
+  std::vector<RECT> buttons;
+  for (const auto &[label, rc] : seen.controls) {
+    if (label == text) textRect = &rc;
+    else buttons.push_back(rc);
+  }
+  ASSERT_NE(textRect, nullptr);
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_GE(textRect->left, 32 + 8);  // beside the 32-pixel icon
+  EXPECT_GT(textRect->bottom - textRect->top, 20);  // wrapped onto several lines
+  EXPECT_LE(seen.client.right, GetSystemMetrics(SM_CXSCREEN));
+  // Buttons below the text, in a row, centred.
+  for (const RECT &b : buttons) EXPECT_GE(b.top, textRect->bottom);
+  int left = buttons[0].left, right = buttons[2].right;
+  EXPECT_NEAR(left, seen.client.right - right, 2);
+}
+
+TEST(MessageBox, IconBoxesBeepAsTheyAppear) {
+  int bells = display::headless::BellCount();
+  RunBox(nullptr, "x", "Beep", MB_OK | MB_ICONEXCLAMATION, {keysym::kReturn});
+  EXPECT_EQ(display::headless::BellCount(), bells + 1);
+}
+
+TEST(MessageBox, UnsupportedStylesFail) {
+  const UINT cases[] = {6 /* past MB_RETRYCANCEL */, MB_OK | 0x00004000 /* MB_HELP */, MB_OK | 0x50 /* no such icon */};
+  for (UINT type : cases) {
+    SetLastError(0);
+    EXPECT_EQ(MessageBox(nullptr, "x", "y", type), 0) << type;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MSGBOX_STYLE)) << type;
+  }
+}
+
+// ---- The system icons ----
+
+uint32_t Pixel(HICON icon, int x, int y) {
+  const gdi::IconPixels *p = gdi::GetIconPixels(icon);
+  return p ? p->argb[y * p->width + x] : 0;
+}
+bool Near(uint32_t argb, uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 16)
+      return false;
+  return (argb >> 24) == 0xFF;
+}
+
+TEST(SystemIcons, ClassicPicturesAtThirtyTwoPixels) {
+  HICON hand = user::SystemIcon(IDI_HAND), warn = user::SystemIcon(IDI_EXCLAMATION);
+  HICON question = user::SystemIcon(IDI_QUESTION), info = user::SystemIcon(IDI_ASTERISK);
+  HICON app = user::SystemIcon(IDI_APPLICATION);
+  for (HICON icon : {hand, warn, question, info, app}) {
+    ASSERT_NE(icon, nullptr);
+    const gdi::IconPixels *p = gdi::GetIconPixels(icon);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 32);
+    EXPECT_EQ(p->height, 32);
+    EXPECT_EQ(Pixel(icon, 0, 0) >> 24, 0u) << "corners are transparent";
+  }
+  EXPECT_TRUE(Near(Pixel(hand, 15, 15), 0xFFFFFF)) << "the X crosses at the centre";
+  EXPECT_TRUE(Near(Pixel(hand, 15, 5), 0xFF0000)) << "red disk above it";
+  EXPECT_TRUE(Near(Pixel(warn, 15, 14), 0x000000)) << "the bar of the !";
+  EXPECT_TRUE(Near(Pixel(warn, 8, 24), 0xFFFF00)) << "yellow triangle";
+  EXPECT_TRUE(Near(Pixel(question, 4, 13), 0xFFFFFF)) << "white bubble";
+  EXPECT_TRUE(Near(Pixel(question, 15, 6), 0x0000FF)) << "blue ?";
+  EXPECT_TRUE(Near(Pixel(info, 15, 14), 0x0000FF)) << "blue i";
+  EXPECT_TRUE(Near(Pixel(info, 6, 13), 0xFFFFFF));
+  // Shared: the same handle each time, and the one LoadIcon gives.
+  EXPECT_EQ(user::SystemIcon(IDI_HAND), hand);
+  EXPECT_EQ(LoadIcon(nullptr, IDI_ERROR), hand);
+  EXPECT_EQ(user::SystemIcon(IDI_WINLOGO), nullptr);
+  EXPECT_EQ(user::SystemIcon("named"), nullptr);
+}
+
+}  // namespace
