@@ -20,21 +20,36 @@ namespace {
 const char *TypeName(display::EventType type) {
   using display::EventType;
   switch (type) {
-    case EventType::None: return "None";
-    case EventType::PointerMove: return "PointerMove";
-    case EventType::ButtonDown: return "ButtonDown";
-    case EventType::ButtonUp: return "ButtonUp";
-    case EventType::Wheel: return "Wheel";
-    case EventType::KeyDown: return "KeyDown";
-    case EventType::KeyUp: return "KeyUp";
-    case EventType::FocusIn: return "FocusIn";
-    case EventType::FocusOut: return "FocusOut";
-    case EventType::Close: return "Close";
-    case EventType::Exposed: return "Exposed";
-    case EventType::Moved: return "Moved";
-    case EventType::Unmapped: return "Unmapped";
-    case EventType::Mapped: return "Mapped";
-    case EventType::Clipboard: return "Clipboard";
+    case EventType::None:
+      return "None";
+    case EventType::PointerMove:
+      return "PointerMove";
+    case EventType::ButtonDown:
+      return "ButtonDown";
+    case EventType::ButtonUp:
+      return "ButtonUp";
+    case EventType::Wheel:
+      return "Wheel";
+    case EventType::KeyDown:
+      return "KeyDown";
+    case EventType::KeyUp:
+      return "KeyUp";
+    case EventType::FocusIn:
+      return "FocusIn";
+    case EventType::FocusOut:
+      return "FocusOut";
+    case EventType::Close:
+      return "Close";
+    case EventType::Exposed:
+      return "Exposed";
+    case EventType::Moved:
+      return "Moved";
+    case EventType::Unmapped:
+      return "Unmapped";
+    case EventType::Mapped:
+      return "Mapped";
+    case EventType::Clipboard:
+      return "Clipboard";
   }
   return "?";
 }
@@ -145,10 +160,11 @@ int main(int argc, char **argv) {
       display::MoveSurface(windows[0].surface, {150, 150, 240, 160});
       display::MoveSurface(windows[0].surface, {160, 170, 240, 160});
     }
-    std::printf("%s vk=0x%02x text=\"%s\" x=%d y=%d button=%d wheel=%d mods=0x%x repeat=%d root=%d,%d size=%dx%d "
-                "surface=%s\n",
-                TypeName(e.type), e.vk, Escaped(e.text).c_str(), e.x, e.y, e.button, e.wheel, e.modifiers,
-                e.repeat ? 1 : 0, e.rootX, e.rootY, e.width, e.height, from ? from->name : "-");
+    std::printf(
+        "%s vk=0x%02x text=\"%s\" x=%d y=%d button=%d wheel=%d mods=0x%x repeat=%d root=%d,%d size=%dx%d "
+        "surface=%s\n",
+        TypeName(e.type), e.vk, Escaped(e.text).c_str(), e.x, e.y, e.button, e.wheel, e.modifiers,
+        e.repeat ? 1 : 0, e.rootX, e.rootY, e.width, e.height, from ? from->name : "-");
     std::fflush(stdout);
     if (e.type == display::EventType::Close && from == &windows[0]) break;
   }

@@ -17,7 +17,9 @@ std::unique_ptr<Backend> gBackend;
 
 }  // namespace
 
-Backend *CurrentBackend() { return gBackend.get(); }
+Backend *CurrentBackend() {
+  return gBackend.get();
+}
 
 uint32_t NowMs() {
   timespec ts;
@@ -79,9 +81,13 @@ bool Open() {
   return true;
 }
 
-void Close() { gBackend.reset(); }
+void Close() {
+  gBackend.reset();
+}
 
-bool IsHeadless() { return gBackend && gBackend->IsHeadless(); }
+bool IsHeadless() {
+  return gBackend && gBackend->IsHeadless();
+}
 
 void ScreenSize(int *width, int *height) {
   int w = 0, h = 0;

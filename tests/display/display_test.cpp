@@ -66,20 +66,20 @@ TEST_F(OpenTest, ScreenSizeFromTheEnvironment) {
 
 TEST_F(OpenTest, FailsClearly) {
   struct Case {
-    const char *display;  // WINLAYER_DISPLAY
+    const char *display;   // WINLAYER_DISPLAY
     const char *xDisplay;  // DISPLAY
-    const char *screen;   // WINLAYER_SCREEN
+    const char *screen;    // WINLAYER_SCREEN
   };
   const Case cases[] = {
-      {nullptr, nullptr, nullptr},     // no choice and no X display: no silent headless
+      {nullptr, nullptr, nullptr},  // no choice and no X display: no silent headless
       {"", nullptr, nullptr},
-      {"wayland", nullptr, nullptr},   // unknown display
-      {"headless", nullptr, "640"},    // malformed screen sizes
+      {"wayland", nullptr, nullptr},  // unknown display
+      {"headless", nullptr, "640"},   // malformed screen sizes
       {"headless", nullptr, "0x480"},
       {"headless", nullptr, "640x480x24"},
       {"headless", nullptr, "-640x480"},
       {"headless", nullptr, "99999x99999"},
-      {"x11", ":9999", nullptr},       // an X server that is not there
+      {"x11", ":9999", nullptr},  // an X server that is not there
   };
   for (const Case &c : cases) {
     env_.Set("WINLAYER_DISPLAY", c.display);

@@ -417,7 +417,9 @@ std::unique_ptr<Backend> OpenHeadless() {
 
 namespace headless {
 
-bool Active() { return Current() != nullptr; }
+bool Active() {
+  return Current() != nullptr;
+}
 
 void InjectKey(uint32_t keysym, bool down) {
   if (auto *d = Current()) d->InjectKey(keysym, down);

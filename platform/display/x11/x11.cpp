@@ -51,12 +51,13 @@ struct X11Surface : Surface {
   GC gc = nullptr;
   Rect frame{};
   bool popup = false;
-  bool wantVisible = false;   // as ShowSurface left it
-  bool mapped = false;        // as the server last reported
+  bool wantVisible = false;    // as ShowSurface left it
+  bool mapped = false;         // as the server last reported
   bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
   bool focused = false;
   bool focusPending = false;
-  Window parent = 0;  // the root, or a window manager's frame  // SetFocus came before the window was viewable
+  Window parent =
+      0;  // the root, or a window manager's frame  // SetFocus came before the window was viewable
   std::deque<std::pair<int, int>> ownMoves;  // positions asked for, whose ConfigureNotify is due
   XImage *image = nullptr;
   bool shm = false;
@@ -179,9 +180,10 @@ class X11Display : public Backend {
   }
 
   void InternAtoms() {
-    const char *names[] = {"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
-                           "UTF8_STRING",    "_NET_WM_ICON",     "_MOTIF_WM_HINTS", "_NET_WM_PID",
-                           "CLIPBOARD",      "TARGETS",          "INCR",         "WINLAYER_SELECTION"};
+    const char *names[] = {
+        "WM_PROTOCOLS", "WM_DELETE_WINDOW",  "_NET_WM_NAME", "_NET_WM_ICON_NAME", "UTF8_STRING",
+        "_NET_WM_ICON", "_MOTIF_WM_HINTS",   "_NET_WM_PID",  "CLIPBOARD",         "TARGETS",
+        "INCR",         "WINLAYER_SELECTION"};
     Atom atoms[std::size(names)];
     XInternAtoms(dpy_, const_cast<char **>(names), std::size(names), False, atoms);
     wmProtocols_ = atoms[0];
@@ -225,11 +227,9 @@ class X11Display : public Backend {
     attrs.save_under = options.popup;
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                        PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
-    s->window = XCreateWindow(dpy_, root_, frame.x, frame.y, frame.width, frame.height, 0, depth_,
-                              InputOutput, visual_,
-                              CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWSaveUnder |
-                                  CWEventMask,
-                              &attrs);
+    s->window = XCreateWindow(
+        dpy_, root_, frame.x, frame.y, frame.width, frame.height, 0, depth_, InputOutput, visual_,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attrs);
     if (!s->window) return nullptr;
     s->parent = root_;
     s->gc = XCreateGC(dpy_, s->window, 0, nullptr);
@@ -424,11 +424,13 @@ class X11Display : public Backend {
     const size_t stride = static_cast<size_t>(width) * 4;
     char *data = static_cast<char *>(std::calloc(height, stride));
     if (!data) return false;
-    s->image = XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, data, width, height, 32,
-                            static_cast<int>(stride));
+    s->image =
+        XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, data, width, height, 32, static_cast<int>(stride));
     if (!s->image || s->image->bits_per_pixel != 32) {
-      if (s->image) XDestroyImage(s->image);  // frees data too
-      else std::free(data);
+      if (s->image)
+        XDestroyImage(s->image);  // frees data too
+      else
+        std::free(data);
       s->image = nullptr;
       return false;
     }
@@ -445,7 +447,8 @@ class X11Display : public Backend {
       XDestroyImage(image);
       return false;
     }
-    s->shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    s->shmInfo.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (s->shmInfo.shmid < 0) {
       XDestroyImage(image);
       return false;
@@ -567,7 +570,8 @@ class X11Display : public Backend {
         std::string text = req.target == XA_STRING ? Utf8ToLatin1(owned_[which]) : owned_[which];
         if (text.size() <= MaxPropertyBytes()) {
           XChangeProperty(dpy_, req.requestor, property, req.target, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+                          reinterpret_cast<const unsigned char *>(text.data()),
+                          static_cast<int>(text.size()));
           reply.property = property;
         }
       }

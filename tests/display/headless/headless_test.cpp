@@ -44,8 +44,8 @@ class HeadlessTest : public ::testing::Test {
     std::vector<Event> out;
     Event e;
     while (NextEvent(&e, 0)) {
-      const bool noise = e.type == EventType::Exposed || e.type == EventType::FocusIn ||
-                         e.type == EventType::FocusOut;
+      const bool noise =
+          e.type == EventType::Exposed || e.type == EventType::FocusIn || e.type == EventType::FocusOut;
       if (all || !noise) out.push_back(e);
     }
     return out;
@@ -175,12 +175,10 @@ TEST_F(HeadlessTest, PointerGoesToTheTopmostSurfaceUnderIt) {
     int relX, relY;
   };
   const Case cases[] = {
-      {50, 50, below, 50, 50},
-      {120, 110, above, 20, 10},   // the overlap: the later-shown surface
-      {160, 170, popup, 10, 20},   // popups are above all others
-      {249, 249, popup, 99, 99},
-      {250, 250, above, 150, 150},  // just outside the popup
-      {350, 350, nullptr, 0, 0},    // nothing there (the hidden surface does not count)
+      {50, 50, below, 50, 50},   {120, 110, above, 20, 10},    // the overlap: the later-shown surface
+      {160, 170, popup, 10, 20},                               // popups are above all others
+      {249, 249, popup, 99, 99}, {250, 250, above, 150, 150},  // just outside the popup
+      {350, 350, nullptr, 0, 0},  // nothing there (the hidden surface does not count)
   };
   for (const Case &c : cases) {
     InjectPointerMove(c.x, c.y);
