@@ -98,9 +98,10 @@ xdotool key ctrl+shift+v
 expect_line '^Clipboard vk=0x00 text="" '
 
 # The pixels reached the screen: blue field, white band across the middle.
-mkdir -p "$build/e2e"
-shot="$build/e2e/display_e2e.png"
+shot="$E2E_TMP/display_e2e.png"
 e2e_screenshot "$shot" || e2e_fail "no screenshot"
+mkdir -p "$build/e2e"
+cp "$shot" "$build/e2e/display_e2e.png.$$" && mv "$build/e2e/display_e2e.png.$$" "$build/e2e/display_e2e.png"
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 field=$(pixel "$shot" 310 210)
 band=$(pixel "$shot" 400 280)
@@ -149,4 +150,4 @@ done
 ! kill -0 "$probe_pid" 2>/dev/null || e2e_fail "the probe did not end after Close"
 wait "$probe_pid" || e2e_fail "the probe failed"
 
-echo "display e2e: ok (screenshot $shot)"
+echo "display e2e: ok (screenshot $build/e2e/display_e2e.png)"
