@@ -145,17 +145,19 @@ void SetPushed(Button *b, bool pushed) {
   Redraw(b);
 }
 
-// An automatic radio button checks itself and clears the other radio buttons of its group.
+// An automatic radio button checks itself and clears the other radio buttons of its group: the
+// siblings from the last WS_GROUP control at or before it up to the next WS_GROUP control.
 void CheckAutoRadio(Button *b) {
-  HWND parent = GetParent(b->hwnd);
-  if (parent) {
-    HWND other = b->hwnd;
-    for (;;) {
-      other = GetNextDlgGroupItem(parent, other, FALSE);
-      if (!other || other == b->hwnd) break;
-      if (SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-        SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
-    }
+  HWND first = b->hwnd;
+  while (!(ControlStyle(first) & WS_GROUP)) {
+    HWND prev = GetWindow(first, GW_HWNDPREV);
+    if (!prev) break;
+    first = prev;
+  }
+  for (HWND other = first; other; other = GetWindow(other, GW_HWNDNEXT)) {
+    if (other != first && (ControlStyle(other) & WS_GROUP)) break;
+    if (other != b->hwnd && (SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+      SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
   }
   SendMessage(b->hwnd, BM_SETCHECK, BST_CHECKED, 0);
 }

@@ -91,6 +91,14 @@ inline LRESULT CopyTextOut(std::string_view text, WPARAM cchMax, LPSTR buffer) {
   return static_cast<LRESULT>(n);
 }
 
+// The child of `parent` with control ID `id`, or null (the dialog manager's GetDlgItem, found
+// here from the window tree so that the controls stand on the core alone).
+inline HWND ChildWithId(HWND parent, int id) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (GetDlgCtrlID(child) == id) return child;
+  return nullptr;
+}
+
 // Case-insensitive prefix and equality tests for the list and combo box searches (ASCII
 // letters fold; other bytes compare exactly).
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

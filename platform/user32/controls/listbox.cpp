@@ -1187,7 +1187,7 @@ int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStatic
   }
   if (!dir.empty() && !SetCurrentDirectory(dir.c_str())) return FALSE;
   if (nIDListBox) {
-    HWND list = GetDlgItem(hDlg, nIDListBox);
+    HWND list = user::ChildWithId(hDlg, nIDListBox);
     if (!list) return FALSE;
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     SendMessage(list, LB_DIR, uFileType & ~static_cast<UINT>(DDL_POSTMSGS),
@@ -1196,7 +1196,8 @@ int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStatic
   if (nIDStaticPath) {
     char cwd[MAX_PATH] = {};
     DWORD n = GetCurrentDirectory(sizeof(cwd), cwd);
-    if (n > 0 && n < sizeof(cwd)) SetDlgItemText(hDlg, nIDStaticPath, cwd);
+    HWND path = user::ChildWithId(hDlg, nIDStaticPath);
+    if (path && n > 0 && n < sizeof(cwd)) SetWindowText(path, cwd);
   }
   // The caller's buffer holds at least its original string: the pattern goes back when it fits.
   if (lpPathSpec && pattern.size() <= std::strlen(lpPathSpec)) std::memcpy(lpPathSpec, pattern.c_str(), pattern.size() + 1);
@@ -1206,7 +1207,7 @@ int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStatic
 // The selected name of a list filled by DlgDirList: a directory loses its brackets ("name\"),
 // a drive its brackets and hyphens ("c:"); nonzero for either of them.
 BOOL WINAPI DlgDirSelectEx(HWND hwndDlg, LPSTR lpString, int chCount, int idListBox) {
-  HWND list = GetDlgItem(hwndDlg, idListBox);
+  HWND list = user::ChildWithId(hwndDlg, idListBox);
   if (!list || !lpString || chCount <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

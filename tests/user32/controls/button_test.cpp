@@ -1,0 +1,196 @@
+// button_test.cpp: push buttons, check boxes, radio buttons and group boxes, driven by injected
+// input and by their messages, with the notifications they send compared against tables.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "control_fixture.h"
+#include "display/keymap.h"
+
+namespace controltest {
+namespace {
+
+namespace ks = display::keysym;
+
+class ButtonTest : public ControlTest {};
+
+TEST_F(ButtonTest, ClickByMouseNeedsPressAndReleaseInside) {
+  HWND b = Create("Button", "&OK", BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 75, 23, 7);
+  ASSERT_TRUE(b);
+  struct Case {
+    const char *what;
+    POINT press, release;
+    bool clicked;
+  } cases[] = {
+      {"inside, inside", {20, 10}, {30, 12}, true},
+      {"inside, released outside", {20, 10}, {200, 100}, false},
+      {"outside then back inside", {20, 10}, {5, 5}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TakeNotes();
+    Press(b, c.press.x, c.press.y);
+    EXPECT_EQ(GetCapture(), b);
+    EXPECT_TRUE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    MoveTo(b, 200, 100);
+    EXPECT_FALSE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "shown pushed only while inside";
+    MoveTo(b, c.release.x, c.release.y);
+    Release();
+    EXPECT_FALSE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    EXPECT_NE(GetCapture(), b);
+    std::vector<Note> expected;
+    if (c.clicked) expected.push_back({7, BN_CLICKED});
+    EXPECT_EQ(TakeNotes(), expected);
+  }
+}
+
+TEST_F(ButtonTest, SpacePushesOnDownAndClicksOnUp) {
+  HWND b = Create("Button", "Push", BS_PUSHBUTTON, 10, 10, 75, 23, 8);
+  SetFocus(b);
+  Pump();
+  TakeNotes();
+  KeyDown(ks::kSpace);
+  EXPECT_TRUE(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  EXPECT_TRUE(TakeNotes().empty());
+  KeyUp(ks::kSpace);
+  EXPECT_EQ(TakeNotes(), (std::vector<Note>{{8, BN_CLICKED}}));
+}
+
+TEST_F(ButtonTest, CheckBoxesToggleAsTheirStyleSays) {
+  struct Case {
+    DWORD style;
+    UINT afterClick;
+  } cases[] = {{BS_AUTOCHECKBOX, BST_CHECKED}, {BS_CHECKBOX, BST_UNCHECKED}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.style);
+    HWND b = Create("Button", "Check", c.style, 10, 50, 100, 16, 9);
+    TakeNotes();
+    Click(b, 5, 8);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), static_cast<LRESULT>(c.afterClick));
+    EXPECT_EQ(TakeNotes(), (std::vector<Note>{{9, BN_CLICKED}}));
+    // Space toggles too (the button has the focus from the click).
+    Key(ks::kSpace);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(TakeNotes(), (std::vector<Note>{{9, BN_CLICKED}}));
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(ButtonTest, AutoRadioButtonsClearTheirGroup) {
+  HWND r1 = Create("Button", "One", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 100, 16, 21);
+  HWND r2 = Create("Button", "Two", BS_AUTORADIOBUTTON, 10, 30, 100, 16, 22);
+  HWND r3 = Create("Button", "Three", BS_AUTORADIOBUTTON, 10, 50, 100, 16, 23);
+  HWND other = Create("Button", "Other", BS_AUTORADIOBUTTON | WS_GROUP, 10, 70, 100, 16, 24);
+  SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+  Click(r1, 5, 8);
+  Click(r3, 5, 8);
+  EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED) << "another group is left alone";
+  EXPECT_EQ(TakeNotes(), (std::vector<Note>{{21, BN_CLICKED}, {23, BN_CLICKED}}));
+}
+
+TEST_F(ButtonTest, DialogCodesFollowTheStyle) {
+  struct Case {
+    DWORD style;
+    LRESULT code;
+  } cases[] = {
+      {BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+      {BS_DEFPUSHBUTTON, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
+      {BS_CHECKBOX, DLGC_BUTTON},
+      {BS_AUTOCHECKBOX, DLGC_BUTTON},
+      {BS_RADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON},
+      {BS_AUTORADIOBUTTON, DLGC_BUTTON | DLGC_RADIOBUTTON},
+      {BS_GROUPBOX, DLGC_STATIC},
+  };
+  for (const Case &c : cases) {
+    HWND b = Create("Button", "x", c.style, 0, 0, 50, 20);
+    EXPECT_EQ(SendMessage(b, WM_GETDLGCODE, 0, 0), c.code) << "style " << c.style;
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(ButtonTest, SetStyleSwitchesTheDefaultBorder) {
+  HWND b = Create("Button", "OK", BS_PUSHBUTTON, 10, 10, 75, 23);
+  // The default border is a 1-pixel frame outside the bevel: the corner pixel turns dark.
+  uint32_t plain = PixelAt(b, 0, 11);
+  SendMessage(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EXPECT_EQ(GetWindowLong(b, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(SendMessage(b, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  uint32_t def = PixelAt(b, 0, 11);
+  EXPECT_NE(plain, def);
+  EXPECT_EQ(def, 0u) << "the window-frame colour, black";
+  SendMessage(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  EXPECT_EQ(PixelAt(b, 0, 11), plain);
+}
+
+TEST_F(ButtonTest, DisabledButtonIgnoresInput) {
+  HWND b = Create("Button", "Off", BS_AUTOCHECKBOX, 10, 10, 100, 16, 5);
+  EnableWindow(b, FALSE);
+  TakeNotes();
+  Click(b, 5, 8);
+  SendMessage(b, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(TakeNotes().empty());
+}
+
+TEST_F(ButtonTest, ClickMessageClicksAndStatesAreReported) {
+  HWND b = Create("Button", "Auto", BS_AUTOCHECKBOX, 10, 10, 100, 16, 6);
+  TakeNotes();
+  SendMessage(b, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(TakeNotes(), (std::vector<Note>{{6, BN_CLICKED}}));
+  SendMessage(b, BM_SETSTATE, TRUE, 0);
+  EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0), BST_CHECKED | BST_PUSHED | BST_FOCUS);
+  SendMessage(b, BM_SETSTATE, FALSE, 0);
+  SendMessage(b, BM_SETCHECK, BST_UNCHECKED, 0);
+  SetFocus(parent_);
+  EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0), 0);
+  // Push buttons have no check state.
+  HWND p = Create("Button", "P", BS_PUSHBUTTON, 10, 40, 50, 20);
+  SendMessage(p, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessage(p, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(ButtonTest, FontAndColoursAskedOfTheParent) {
+  HWND p = Create("Button", "P", BS_PUSHBUTTON, 10, 10, 50, 20);
+  HWND c = Create("Button", "C", BS_AUTOCHECKBOX, 10, 40, 80, 16);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(p, WM_GETFONT, 0, 0)), font_);
+  ctlColorAsked_.clear();
+  InvalidateRect(p, nullptr, TRUE);
+  InvalidateRect(c, nullptr, TRUE);
+  Pump();
+  EXPECT_NE(std::find(ctlColorAsked_.begin(), ctlColorAsked_.end(), WM_CTLCOLORBTN), ctlColorAsked_.end());
+  EXPECT_NE(std::find(ctlColorAsked_.begin(), ctlColorAsked_.end(), WM_CTLCOLORSTATIC), ctlColorAsked_.end());
+}
+
+TEST_F(ButtonTest, Screenshots) {
+  HWND def = Create("Button", "&Default", BS_DEFPUSHBUTTON, 10, 10, 75, 23);
+  HWND push = Create("Button", "&Pushed", BS_PUSHBUTTON, 95, 10, 75, 23);
+  HWND off = Create("Button", "Disabled", BS_PUSHBUTTON | WS_DISABLED, 180, 10, 75, 23);
+  HWND foc = Create("Button", "&Focused", BS_PUSHBUTTON, 265, 10, 75, 23);
+  HWND chk = Create("Button", "&Checked", BS_AUTOCHECKBOX, 10, 45, 100, 16);
+  HWND unc = Create("Button", "Unchecked", BS_AUTOCHECKBOX, 120, 45, 100, 16);
+  HWND dchk = Create("Button", "Disabled", BS_AUTOCHECKBOX | WS_DISABLED, 230, 45, 100, 16);
+  HWND r1 = Create("Button", "&Radio on", BS_AUTORADIOBUTTON | WS_GROUP, 10, 70, 100, 16);
+  HWND r2 = Create("Button", "Radio off", BS_AUTORADIOBUTTON, 120, 70, 100, 16);
+  HWND grp = Create("Button", "&Group", BS_GROUPBOX | WS_GROUP, 10, 95, 330, 60);
+  (void)def;
+  (void)off;
+  (void)unc;
+  (void)r2;
+  (void)grp;
+  SendMessage(chk, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessage(dchk, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessage(r1, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessage(push, BM_SETSTATE, TRUE, 0);
+  SetFocus(foc);
+  Screenshot("button_states");
+  // A raised button is lit at its top left; a pushed one is not.
+  EXPECT_EQ(PixelAt(foc, 0, 0), 0xFFFFFFu);
+  EXPECT_NE(PixelAt(push, 0, 0), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace controltest

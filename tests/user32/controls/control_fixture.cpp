@@ -1,0 +1,206 @@
+// control_fixture.cpp: the recording parent window and the headless input of the control tests.
+#include "control_fixture.h"
+
+#include <ostream>
+
+#include "display/headless/headless.h"
+#include "user32/user_internal.h"
+
+namespace controltest {
+
+namespace {
+ControlTest *gCurrent = nullptr;
+constexpr const char *kParentClass = "ControlTestParent";
+constexpr const char *kParentTitle = "Control test";
+}  // namespace
+
+std::ostream &operator<<(std::ostream &os, const Note &n) { return os << "{id " << n.id << ", code " << n.code << "}"; }
+
+LRESULT CALLBACK ControlTest::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ControlTest *t = gCurrent;
+  if (t) {
+    switch (msg) {
+      case WM_COMMAND:
+        if (lParam) t->notes_.push_back({LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
+        return 0;
+      case WM_DRAWITEM: {
+        OwnerMessage m{};
+        m.message = msg;
+        m.draw = *reinterpret_cast<DRAWITEMSTRUCT *>(lParam);
+        t->owner_.push_back(m);
+        return TRUE;
+      }
+      case WM_MEASUREITEM: {
+        OwnerMessage m{};
+        m.message = msg;
+        m.measure = *reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
+        t->owner_.push_back(m);
+        if (t->answerMeasure_) reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)->itemHeight = t->measureHeight_;
+        return TRUE;
+      }
+      case WM_DELETEITEM: {
+        OwnerMessage m{};
+        m.message = msg;
+        m.del = *reinterpret_cast<DELETEITEMSTRUCT *>(lParam);
+        t->owner_.push_back(m);
+        return TRUE;
+      }
+      case WM_COMPAREITEM: {
+        OwnerMessage m{};
+        m.message = msg;
+        m.compare = *reinterpret_cast<COMPAREITEMSTRUCT *>(lParam);
+        t->owner_.push_back(m);
+        if (t->answerCompare_) return t->compareAnswer_;
+        break;
+      }
+      case WM_CTLCOLORBTN:
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORLISTBOX:
+        t->ctlColorAsked_.push_back(msg);
+        if (t->ctlColorBrush_) return reinterpret_cast<LRESULT>(t->ctlColorBrush_);
+        break;
+      case WM_VSCROLL:
+      case WM_HSCROLL:
+        if (lParam) t->scrolls_.push_back({msg, wParam});
+        return 0;
+    }
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void ControlTest::SetUp() {
+  ASSERT_TRUE(user::Initialize());
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kParentClass;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_TRUE(RegisterClass(&wc));
+    registered = true;
+  }
+  gCurrent = this;
+  parent_ = CreateWindowEx(0, kParentClass, kParentTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, 420, 300, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_TRUE(parent_);
+  // The dialog font: 8 points at 96 DPI.
+  font_ = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  SetForegroundWindow(parent_);
+  Pump();
+}
+
+void ControlTest::TearDown() {
+  // Let go of any key or button a failed test left down.
+  display::headless::InjectButton(1, false);
+  if (parent_) DestroyWindow(parent_);
+  Pump();
+  if (font_) DeleteObject(font_);
+  gCurrent = nullptr;
+}
+
+HWND ControlTest::Create(const char *cls, const char *text, DWORD style, int x, int y, int w, int h, int id,
+                         DWORD exStyle) {
+  HWND hwnd = CreateWindowEx(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  if (hwnd) SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return hwnd;
+}
+
+void ControlTest::Pump() {
+  MSG msg;
+  for (int guard = 0; guard < 100000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    if (msg.message == WM_QUIT) break;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  user::FlushSurfaces();
+}
+
+static POINT ScreenPoint(HWND hwnd, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(hwnd, &p);
+  return p;
+}
+
+void ControlTest::Click(HWND hwnd, int x, int y, int button) {
+  POINT p = ScreenPoint(hwnd, x, y);
+  display::headless::Click(p.x, p.y, button);
+  Pump();
+}
+
+void ControlTest::Press(HWND hwnd, int x, int y) {
+  POINT p = ScreenPoint(hwnd, x, y);
+  display::headless::InjectPointerMove(p.x, p.y);
+  display::headless::InjectButton(1, true);
+  Pump();
+}
+
+void ControlTest::MoveTo(HWND hwnd, int x, int y) {
+  POINT p = ScreenPoint(hwnd, x, y);
+  display::headless::InjectPointerMove(p.x, p.y);
+  Pump();
+}
+
+void ControlTest::Release() {
+  display::headless::InjectButton(1, false);
+  Pump();
+}
+
+void ControlTest::Key(uint32_t keysym) {
+  display::headless::TypeKey(keysym);
+  Pump();
+}
+void ControlTest::KeyDown(uint32_t keysym) {
+  display::headless::InjectKey(keysym, true);
+  Pump();
+}
+void ControlTest::KeyUp(uint32_t keysym) {
+  display::headless::InjectKey(keysym, false);
+  Pump();
+}
+
+void ControlTest::Type(const std::string &ascii) {
+  for (char c : ascii) display::headless::TypeKey(static_cast<unsigned char>(c));
+  Pump();
+}
+
+std::vector<Note> ControlTest::TakeNotes() {
+  std::vector<Note> out;
+  out.swap(notes_);
+  return out;
+}
+
+static display::Surface *ParentSurface() {
+  for (display::Surface *s : display::headless::Surfaces())
+    if (display::headless::SurfaceTitle(s) == kParentTitle && display::headless::SurfaceVisible(s)) return s;
+  return nullptr;
+}
+
+std::string ControlTest::Screenshot(const std::string &name) {
+  Pump();
+  std::string path = name + ".png";
+  display::Surface *s = ParentSurface();
+  EXPECT_TRUE(s);
+  if (s) EXPECT_TRUE(display::headless::WritePng(s, path));
+  return path;
+}
+
+uint32_t ControlTest::PixelAt(HWND hwnd, int x, int y) {
+  Pump();
+  display::Surface *s = ParentSurface();
+  if (!s) return 0xFFFFFFFF;
+  // Surface coordinates: from the top-level window rectangle's top-left.
+  POINT p = {x, y};
+  ClientToScreen(hwnd, &p);
+  RECT wr;
+  GetWindowRect(parent_, &wr);
+  p.x -= wr.left;
+  p.y -= wr.top;
+  display::Pixels px = display::SurfacePixels(s);
+  if (p.x < 0 || p.y < 0 || p.x >= px.width || p.y >= px.height) return 0xFFFFFFFF;
+  return px.bits[p.y * px.stride + p.x] & 0xFFFFFF;
+}
+
+}  // namespace controltest
