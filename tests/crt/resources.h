@@ -6,3 +6,4 @@
 #define IDS_LAST 31
 #define IDD_NUMBERED 123
 #define IDD_NEUTRAL 77
+#define IDI_NUMBERED 200
