@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel32/paths.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class ResolveTest : public ::testing::Test {
     return posix.substr(dir_.path().size());
   }
 
-  testsupport::TempDir dir_;
+  testsupport::TempFolder dir_;
 };
 
 TEST_F(ResolveTest, UnquotedNameWithBlanksTriesEachPrefix) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kernel32/paths.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class FindTest : public ::testing::Test {
     return s;
   }
 
-  testsupport::TempDir dir_;
+  testsupport::TempFolder dir_;
 };
 
 TEST_F(FindTest, PatternsSelectNames) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class PathsTest : public ::testing::Test {
     EXPECT_TRUE(SetCurrentDirectory(saved_));
     kernel32::SetMountInfoForTesting(nullptr);
   }
-  testsupport::TempDir dir_;
+  testsupport::TempFolder dir_;
   char saved_[MAX_PATH];
 };
 

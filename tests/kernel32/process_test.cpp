@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel32/paths.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ class ProcessTest : public ::testing::Test {
     return args;
   }
 
-  testsupport::TempDir dir_;
+  testsupport::TempFolder dir_;
   std::string out_;
 };
 

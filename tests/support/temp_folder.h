@@ -6,12 +6,12 @@
 
 namespace testsupport {
 
-class TempDir {
+class TempFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
 
   // The folder's POSIX path, without a trailing '/'.
   const std::string &path() const { return path_; }

@@ -1,5 +1,5 @@
-// Temporary folders for tests (see temp_dir.h).
-#include "temp_dir.h"
+// Temporary folders for tests (see temp_folder.h).
+#include "temp_folder.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,13 +11,13 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
+TempFolder::TempFolder() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "tavrikXXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }
 
-TempDir::~TempDir() {
+TempFolder::~TempFolder() {
   std::error_code ec;
   // Folders a test made unreadable must be opened up again before they can be removed.
   for (auto it = std::filesystem::recursive_directory_iterator(
@@ -29,13 +29,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::MakeDir(const std::string &rel, unsigned mode) const {
+void TempFolder::MakeDir(const std::string &rel, unsigned mode) const {
   std::string p = path_ + "/" + rel;
   if (mkdir(p.c_str(), mode) != 0) throw std::runtime_error("mkdir failed: " + p);
   chmod(p.c_str(), mode);
 }
 
-void TempDir::MakeFile(const std::string &rel, const std::string &text, unsigned mode) const {
+void TempFolder::MakeFile(const std::string &rel, const std::string &text, unsigned mode) const {
   std::string p = path_ + "/" + rel;
   int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) throw std::runtime_error("open failed: " + p);
