@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "canvas.h"
+#include "display/display.h"
+#include "gdi32/gdi_internal.h"
 
 namespace {
 
@@ -133,5 +135,86 @@ TEST(DeviceCaps, DescribeA96DpiTrueColourDisplay) {
   EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
   EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
   EXPECT_GT(GetDeviceCaps(dc, VERTRES), 0);
+  DeleteDC(dc);
+}
+
+// Surface DCs, as the window manager part of the layer makes them, on the headless display.
+class SurfaceDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display::Open());
+    surface_ = display::CreateSurface(display::Rect{0, 0, 50, 40}, display::SurfaceOptions{});
+    ASSERT_NE(surface_, nullptr);
+    Paint(RGB(255, 255, 255));
+  }
+  void TearDown() override {
+    display::DestroySurface(surface_);
+    display::Close();
+  }
+  void Paint(COLORREF c) {
+    display::Pixels px = display::SurfacePixels(surface_);
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x)
+        px.bits[y * px.stride + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+  COLORREF At(int x, int y) {
+    display::Pixels px = display::SurfacePixels(surface_);
+    uint32_t p = px.bits[y * px.stride + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  display::Surface *surface_ = nullptr;
+};
+
+TEST_F(SurfaceDcTest, DrawsThroughItsOriginWithinItsClip) {
+  HWND owner = reinterpret_cast<HWND>(0x1234);
+  HDC dc = gdi::CreateSurfaceDC(surface_, POINT{10, 5}, RECT{12, 7, 30, 25}, owner);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetObjectType(dc), DWORD(OBJ_DC));
+  EXPECT_EQ(gdi::SurfaceDCWindow(dc), owner);
+  FillAll(dc, kRed);
+  EXPECT_EQ(At(12, 7), kRed);
+  EXPECT_EQ(At(29, 24), kRed);
+  EXPECT_EQ(At(11, 7), kWhite);
+  EXPECT_EQ(At(30, 24), kWhite);
+  SetPixel(dc, 5, 5, RGB(0, 0, 255));  // DC (5,5) is surface (15,10)
+  EXPECT_EQ(At(15, 10), RGB(0, 0, 255));
+  RECT box;
+  GetClipBox(dc, &box);  // the clip in the DC's own coordinates
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.top, 2);
+  EXPECT_EQ(box.right, 20);
+  EXPECT_EQ(box.bottom, 20);
+
+  // Handed out again with new geometry, it draws there.
+  gdi::SetSurfaceDCGeometry(dc, POINT{0, 0}, RECT{0, 0, 5, 5});
+  POINT origin;
+  RECT clip;
+  ASSERT_TRUE(gdi::GetSurfaceDCGeometry(dc, &origin, &clip));
+  EXPECT_EQ(origin.x, 0);
+  EXPECT_EQ(clip.right, 5);
+  Paint(kWhite);
+  FillAll(dc, kRed);
+  EXPECT_EQ(At(4, 4), kRed);
+  EXPECT_EQ(At(5, 4), kWhite);
+
+  // A surface that shrank under the DC is drawn only where it still is.
+  gdi::SetSurfaceDCGeometry(dc, POINT{0, 0}, RECT{0, 0, 50, 40});
+  display::MoveSurface(surface_, display::Rect{0, 0, 20, 10});
+  FillAll(dc, kRed);
+  EXPECT_EQ(At(19, 9), kRed);
+
+  // Memory-DC functions refuse it; once deleted it is stale.
+  EXPECT_FALSE(DeleteDC(dc));
+  gdi::DeleteSurfaceDC(dc);
+  EXPECT_EQ(GetObjectType(dc), 0u);
+  EXPECT_FALSE(gdi::GetSurfaceDCGeometry(dc, &origin, &clip));
+}
+
+TEST_F(SurfaceDcTest, DeviceCapsReportTheScreenSize) {
+  int w = 0, h = 0;
+  display::ScreenSize(&w, &h);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), w);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), h);
   DeleteDC(dc);
 }
