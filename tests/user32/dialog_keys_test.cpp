@@ -23,7 +23,8 @@ std::vector<LoggedMessage> commands;
 std::vector<UINT> userMessages;
 
 INT_PTR CALLBACK KeysProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND) commands.push_back({hDlg, msg, wParam, lParam});
+  // Button clicks (what the keys produce); an edit field's change notifications are not wanted here.
+  if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) commands.push_back({hDlg, msg, wParam, lParam});
   if (msg >= WM_USER + 100 && msg < WM_USER + 200) userMessages.push_back(msg);
   return msg == WM_INITDIALOG;
 }
@@ -257,6 +258,54 @@ TEST_F(DialogKeysTest, DefaultBorderFollowsTheFocusAmongPushButtons) {
   EXPECT_EQ(ButtonType(3), static_cast<DWORD>(BS_PUSHBUTTON));
   Type(keysym::kReturn);
   EXPECT_EQ(LastCommandId(), IDOK);
+}
+
+// The same keyboard interface over the standard controls, as the program's dialogs use them.
+TEST_F(DialogKeysTest, StandardControlsFollowTheKeyboardInterface) {
+  constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
+  user::DialogTemplateBuilder b(kPopup | DS_SETFONT, 0, 0, 0, 200, 90, "Standard", 8, "Helv");
+  b.AddItem(kChild | WS_GROUP | SS_LEFT, 0, 6, 8, 60, 9, 0xFFFF, kStatic, nullptr, "D&irectory:");
+  b.AddItem(kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 17, 115, 12, 10, kEdit, nullptr, "C:\\");
+  b.AddItem(kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 130, 7, 47, 10, 11, kButton, nullptr, "and &Below");
+  b.AddItem(kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 15, 68, 50, 14, 12, kButton, nullptr, "&Start");
+  b.AddItem(kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 80, 68, 50, 14, IDOK, kButton, nullptr, "OK");
+  b.AddItem(kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 140, 68, 50, 14, IDCANCEL, kButton, nullptr, "Cancel");
+  ASSERT_NE(Create(b), nullptr);
+  EXPECT_EQ(FocusId(), 10);
+  EXPECT_EQ(SendMessage(dlg_, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+
+  // The edit field keeps letters; Enter there presses the default button.
+  Type('x');
+  EXPECT_TRUE(commands.empty());
+  Type(keysym::kReturn);
+  EXPECT_EQ(LastCommandId(), IDOK);
+
+  // Alt+B clicks and focuses the check box.
+  TypeWith(keysym::kAltL, 'b');
+  EXPECT_EQ(FocusId(), 11);
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 11), static_cast<UINT>(BST_CHECKED));
+
+  // Tab onto "Start": it takes the default border from OK, and Enter presses it.
+  Type(keysym::kTab);
+  ASSERT_EQ(FocusId(), 12);
+  EXPECT_EQ(ButtonType(12), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(IDOK), static_cast<DWORD>(BS_PUSHBUTTON));
+  Type(keysym::kReturn);
+  EXPECT_EQ(LastCommandId(), 12);
+
+  // Alt+I goes to the field after the label; the border returns to OK.
+  TypeWith(keysym::kAltL, 'i');
+  EXPECT_EQ(FocusId(), 10);
+  EXPECT_EQ(ButtonType(IDOK), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(12), static_cast<DWORD>(BS_PUSHBUTTON));
+  // ... with its whole text selected.
+  DWORD start = 1, end = 0;
+  SendDlgItemMessage(dlg_, 10, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLength(GetDlgItem(dlg_, 10))));
+
+  Type(keysym::kEscape);
+  EXPECT_EQ(LastCommandId(), IDCANCEL);
 }
 
 TEST_F(DialogKeysTest, OnlyTheDialogsMessagesAreTakenAndTheyAreDispatched) {

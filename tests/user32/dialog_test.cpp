@@ -8,6 +8,7 @@
 #include "dialog_fixture.h"
 #include "display/headless/headless.h"
 #include "user32/dialog_internal.h"
+#include "user32/user_internal.h"
 
 namespace {
 
@@ -282,6 +283,44 @@ TEST_F(DialogTest, DialogProcReturnRules) {
   EXPECT_EQ(SendMessage(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
             reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)));
   ReleaseDC(dlg, dc);
+}
+
+// The pixel at a client point of a top-level window, as its surface holds it (0x00RRGGBB).
+uint32_t ClientPixel(HWND hwnd, const char *title, int x, int y) {
+  user::FlushSurfaces();
+  for (display::Surface *s : display::headless::Surfaces()) {
+    if (display::headless::SurfaceTitle(s) != title) continue;
+    RECT frame;
+    GetWindowRect(hwnd, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    display::Pixels px = display::SurfacePixels(s);
+    int sx = origin.x - frame.left + x, sy = origin.y - frame.top + y;
+    if (sx < 0 || sy < 0 || sx >= px.width || sy >= px.height) return 0xFFFFFFFF;
+    return px.bits[sy * px.stride + sx] & 0xFFFFFF;
+  }
+  return 0xFFFFFFFF;
+}
+
+uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+TEST_F(DialogTest, BackgroundIsTheButtonFaceUnlessTheProcedureAnswersCtlColor) {
+  user::DialogTemplateBuilder b(kPopup | WS_VISIBLE, 0, 0, 0, 60, 40, "Face");
+  HWND dlg = Create(b);
+  ASSERT_NE(dlg, nullptr);
+  UpdateWindow(dlg);
+  EXPECT_EQ(ClientPixel(dlg, "Face", 20, 20), Rgb(GetSysColor(COLOR_BTNFACE)));
+
+  static HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  dialogHook = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+    if (msg == WM_CTLCOLORDLG) return reinterpret_cast<INT_PTR>(red);
+    return msg == WM_INITDIALOG;
+  };
+  user::DialogTemplateBuilder b2(kPopup | WS_VISIBLE, 0, 0, 0, 60, 40, "Red");
+  HWND dlg2 = Create(b2);
+  ASSERT_NE(dlg2, nullptr);
+  UpdateWindow(dlg2);
+  EXPECT_EQ(ClientPixel(dlg2, "Red", 20, 20), 0xFF0000u);
 }
 
 TEST_F(DialogTest, CloseBecomesCancelWithTheCancelButton) {

@@ -9,6 +9,7 @@
 #include "display/keymap.h"
 #include "gdi32/gdi_internal.h"
 #include "user32/msgbox_icons.h"
+#include "user32/user_internal.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ struct Seen {
   BOOL ownerEnabled = TRUE;
   RECT client{};
   std::vector<std::pair<std::string, RECT>> controls;  // text and client rectangle
+  int redPixelsLeft = 0;                               // pure red pixels left of the text
+  int redPixelsRight = 0;
 } seen;
 HWND ownerWindow;
 
@@ -36,6 +39,26 @@ BOOL CALLBACK CollectControl(HWND child, LPARAM) {
   return TRUE;
 }
 
+// Looks at the box's pixels on its surface for the red of the hand icon.
+void CountRed(HWND box, const char *caption) {
+  UpdateWindow(box);
+  user::FlushSurfaces();
+  for (display::Surface *s : display::headless::Surfaces()) {
+    if (display::headless::SurfaceTitle(s) != caption) continue;
+    RECT frame;
+    GetWindowRect(box, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    display::Pixels px = display::SurfacePixels(s);
+    for (int y = 0; y < seen.client.bottom; ++y)
+      for (int x = 0; x < seen.client.right; ++x) {
+        int sx = origin.x - frame.left + x, sy = origin.y - frame.top + y;
+        if (sx >= px.width || sy >= px.height) continue;
+        if ((px.bits[sy * px.stride + sx] & 0xFFFFFF) == 0xFF0000) (x < 48 ? seen.redPixelsLeft : seen.redPixelsRight)++;
+      }
+  }
+}
+
 void CALLBACK TypeNextKey(HWND, UINT, UINT_PTR id, DWORD) {
   HWND focus = GetFocus();
   HWND box = focus ? GetAncestor(focus, GA_ROOT) : GetActiveWindow();
@@ -47,6 +70,7 @@ void CALLBACK TypeNextKey(HWND, UINT, UINT_PTR id, DWORD) {
     seen.ownerEnabled = ownerWindow ? IsWindowEnabled(ownerWindow) : TRUE;
     GetClientRect(box, &seen.client);
     EnumChildWindows(box, CollectControl, 0);
+    CountRed(box, caption);
   }
   if (pendingKeys.empty()) {
     KillTimer(nullptr, id);
@@ -130,6 +154,14 @@ TEST(MessageBox, LayoutPutsTheTextRightOfTheIconAndCentresTheButtons) {
   for (const RECT &b : buttons) EXPECT_GE(b.top, textRect->bottom);
   int left = buttons[0].left, right = buttons[2].right;
   EXPECT_NEAR(left, seen.client.right - right, 2);
+}
+
+TEST(MessageBox, TheIconIsDrawnAtTheLeft) {
+  ASSERT_EQ(RunBox(nullptr, "Something failed.", "Hand", MB_OK | MB_ICONHAND, {keysym::kReturn}), IDOK);
+  EXPECT_GT(seen.redPixelsLeft, 100);  // most of a 32 x 32 red disk
+  EXPECT_EQ(seen.redPixelsRight, 0);
+  ASSERT_EQ(RunBox(nullptr, "No icon.", "Plain", MB_OK, {keysym::kReturn}), IDOK);
+  EXPECT_EQ(seen.redPixelsLeft, 0);
 }
 
 TEST(MessageBox, IconBoxesBeepAsTheyAppear) {
