@@ -22,7 +22,7 @@ constexpr uint16_t kDefaultLanguage = 0x0409;
 constexpr uint32_t kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000,
                    kWsCaption = 0x00C00000, kWsBorder = 0x00800000, kWsSysMenu = 0x00080000,
                    kWsGroup = 0x00020000, kWsTabStop = 0x00010000;
-constexpr uint32_t kDsSetFont = 0x40, kDsFixedSys = 0x08;
+constexpr uint32_t kDsSetFont = 0x40;
 constexpr uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kScrollBar = 0x84,
                    kComboBox = 0x85;
 
@@ -483,6 +483,8 @@ void Parser::Dialog(const ResId &name, const Location &where, bool ex) {
   // A caption needs a caption bar, and a FONT statement means the template carries a font.
   if (hasCaption) style |= kWsCaption;
   if (hasFont) style |= kDsSetFont;
+  // The dialog manager reads a font after the title whenever DS_SETFONT is set.
+  if ((style & kDsSetFont) && !hasFont) Fail(where, "DS_SETFONT without a FONT statement");
 
   std::vector<Control> controls;
   Location begin = Begin();
@@ -517,7 +519,7 @@ void Parser::Dialog(const ResId &name, const Location &where, bool ex) {
   putId(menu, true);
   putId(cls, true);
   b.Str(caption);
-  if (style & (kDsSetFont | kDsFixedSys) && hasFont) {
+  if (hasFont) {
     b.U16(pointSize);
     if (ex) {
       b.U16(weight);

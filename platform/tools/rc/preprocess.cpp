@@ -13,6 +13,10 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 constexpr int kMaxExpansionDepth = 64;
 constexpr int kMaxExpressionDepth = 200;
+// Macros that each name another several times grow exponentially: a line may give at most
+// this many tokens, the whole script this many in all.
+constexpr size_t kMaxLineTokens = 1 << 16;
+constexpr size_t kMaxScriptTokens = 1 << 22;
 
 std::string DirectoryOf(const std::string &path) {
   size_t slash = path.rfind('/');
@@ -269,7 +273,10 @@ void Preprocessor::ProcessFile(const std::string &path, const std::string &text,
     if (!active || !script || i == line.text.size()) continue;
     std::vector<Token> tokens = Tokenize(line.text, where);
     std::vector<std::string> expanding;
-    Expand(tokens, out_, expanding, where, 0);
+    std::vector<Token> expanded;
+    Expand(tokens, expanded, expanding, where, 0);
+    if (out_.size() + expanded.size() > kMaxScriptTokens) Fail(where, "script too large");
+    out_.insert(out_.end(), std::make_move_iterator(expanded.begin()), std::make_move_iterator(expanded.end()));
   }
   if (!conds.empty()) Fail({path, conds.back().line}, "#if without #endif");
 }
@@ -290,6 +297,7 @@ void Preprocessor::Expand(const std::vector<Token> &in, std::vector<Token> &out,
         continue;
       }
     }
+    if (out.size() >= kMaxLineTokens) Fail(where, "macro expansion too large");
     out.push_back(t);
   }
 }

@@ -61,6 +61,12 @@ TEST(RcPreprocessor, MacrosAndComments) {
   EXPECT_EQ(StringOne("#define LONG_ONE \\\n  1\nSTRINGTABLE BEGIN LONG_ONE, \"joined\" END\n"), "joined");
 }
 
+TEST(RcPreprocessor, CrLfLineEnds) {
+  EXPECT_EQ(StringOne("#define ID 1\r\n#ifdef ID\r\n#define LONG \\\r\n  \"crlf\"\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                      "  ID, LONG\r\nEND\r\n#endif\r\n"),
+            "crlf");
+}
+
 TEST(RcPreprocessor, IncludesSearchTheScriptFolderThenIncludeFolders) {
   std::vector<std::pair<std::string, std::string>> files = {
       {"local.h", "#define LOCAL 1\n"},
