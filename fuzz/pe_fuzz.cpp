@@ -48,7 +48,7 @@ void QueryVersion(std::vector<uint8_t> raw) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   shell::ImageFile file;
   file.Parse(std::vector<uint8_t>(data, data + size));
-  for (const shell::ResourceEntry &r : file.Resources()) Touch(file.Bytes().subspan(r.offset, r.size));
+  for (const shell::ResourceEntry &r : file.Resources()) Touch(file.Span(r.offset, r.size));
   for (const shell::IconGroup &group : file.Groups()) {
     std::vector<shell::IconCandidate> candidates;
     std::vector<size_t> indices;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace shell {
@@ -82,9 +83,11 @@ bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, s
 
 class ResourceTree {
  public:
-  ResourceTree(Reader file, size_t base, size_t span, const std::vector<Section> &sections,
-               std::vector<ResourceEntry> *out)
-      : file_(file), base_(base), span_(span), sections_(sections), out_(out) {}
+  // `tree` holds the tree's bytes (offsets in the tree are relative to its start); `load`
+  // makes a range of the file readable and says whether it could.
+  ResourceTree(std::span<const uint8_t> tree, const std::vector<Section> &sections,
+               std::function<bool(uint64_t, uint64_t)> load, std::vector<ResourceEntry> *out)
+      : file_(tree), base_(0), span_(tree.size()), sections_(sections), load_(std::move(load)), out_(out) {}
 
   void Walk() {
     ResId none;
@@ -155,13 +158,14 @@ class ResourceTree {
     uint32_t rva = file_.U32(at, &ok);
     uint32_t size = file_.U32(at + 4, &ok);
     size_t fileOffset = 0;
-    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr)) return;
+    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr) || !load_(fileOffset, size)) return;
     out_->push_back(ResourceEntry{type, name, language, fileOffset, size});
   }
 
   Reader file_;
   size_t base_, span_;
   const std::vector<Section> &sections_;
+  std::function<bool(uint64_t, uint64_t)> load_;
   std::vector<ResourceEntry> *out_;
   size_t visited_ = 0;
 };
@@ -198,7 +202,12 @@ bool ResId::Matches(const ResId &other) const {
   return true;
 }
 
-// ---- File reading.
+// ---- File reading: a small file is read whole; of a large one, only what parsing asks for.
+
+namespace {
+constexpr uint64_t kWholeReadSize = 4u << 20;  // files up to this size are read at once
+constexpr uint64_t kPrefixSize = 64u << 10;    // the start of a large file, for its headers
+}  // namespace
 
 bool ImageFile::Open(const std::string &posixPath, DWORD *error) {
   *this = ImageFile();
@@ -216,31 +225,62 @@ bool ImageFile::Open(const std::string &posixPath, DWORD *error) {
     *error = ERROR_ACCESS_DENIED;
     return false;
   }
-  if (static_cast<uint64_t>(st.st_size) > kMaxImageFileSize) {
-    ::close(fd);
-    *error = ERROR_NOT_ENOUGH_MEMORY;
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the file shrank: parse what was read
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  Parse(std::move(bytes));
+  fd_ = fd;
+  fileSize_ = static_cast<uint64_t>(st.st_size);
+  Load(0, fileSize_ <= kWholeReadSize ? fileSize_ : kPrefixSize);
+  ParseLoaded();
+  ::close(fd_);
+  fd_ = -1;
   return true;
 }
 
 void ImageFile::Parse(std::vector<uint8_t> bytes) {
-  bytes_ = std::move(bytes);
-  kind_ = FileKind::Other;
-  resources_.clear();
-  groups_.clear();
-  Reader r(bytes_);
+  *this = ImageFile();
+  fileSize_ = bytes.size();
+  extents_.push_back(std::make_unique<Extent>(Extent{0, std::move(bytes)}));
+  loaded_ = fileSize_;
+  ParseLoaded();
+}
+
+bool ImageFile::Load(uint64_t offset, uint64_t size) {
+  if (offset > fileSize_ || size > fileSize_ - offset) return false;
+  if (!Span(offset, size).empty() || size == 0) return true;
+  if (fd_ < 0 || size > kMaxImageFileSize - std::min(loaded_, kMaxImageFileSize)) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // the file shrank under us
+    done += static_cast<size_t>(n);
+  }
+  loaded_ += size;
+  extents_.push_back(std::make_unique<Extent>(Extent{offset, std::move(bytes)}));
+  return true;
+}
+
+std::span<const uint8_t> ImageFile::Span(uint64_t offset, uint64_t size) const {
+  for (const auto &e : extents_) {
+    if (offset < e->offset) continue;
+    uint64_t delta = offset - e->offset;
+    if (delta > e->bytes.size() || size > e->bytes.size() - delta) continue;
+    if (size == 0) return {};
+    return std::span<const uint8_t>(e->bytes).subspan(static_cast<size_t>(delta), static_cast<size_t>(size));
+  }
+  return {};
+}
+
+// The loaded bytes from `offset` up to `size` (fewer at the end of the file), read as needed.
+std::span<const uint8_t> ImageFile::Window(uint64_t offset, uint64_t size) {
+  if (offset >= fileSize_) return {};
+  size = std::min(size, fileSize_ - offset);
+  if (!Load(offset, size)) return {};
+  return Span(offset, size);
+}
+
+void ImageFile::ParseLoaded() {
+  std::span<const uint8_t> head = Window(0, 64);
+  Reader r(head);
   bool ok = true;
   if (r.U16(0, &ok) == 0 && r.U16(2, &ok) == 1 && ok) {
     kind_ = FileKind::Ico;
@@ -252,11 +292,11 @@ void ImageFile::Parse(std::vector<uint8_t> bytes) {
   kind_ = FileKind::Exe;
   // e_lfanew: where the Windows header of a PE or NE image starts.
   uint32_t lfanew = r.U32(0x3C, &ok);
-  if (!ok || !r.Has(lfanew, 2)) return;
-  uint8_t s0 = r.U8(lfanew, &ok), s1 = r.U8(lfanew + 1, &ok);
-  if (s0 == 'P' && s1 == 'E')
+  std::span<const uint8_t> sig = Window(lfanew, 2);
+  if (!ok || sig.size() < 2) return;
+  if (sig[0] == 'P' && sig[1] == 'E')
     ParsePe(lfanew);
-  else if (s0 == 'N' && s1 == 'E')
+  else if (sig[0] == 'N' && sig[1] == 'E')
     ParseNe(lfanew);
   CollectGroups();
 }
@@ -264,7 +304,9 @@ void ImageFile::Parse(std::vector<uint8_t> bytes) {
 // ---- .ico: ICONDIR (reserved 0, type 1, count) and 16-byte ICONDIRENTRY records.
 
 void ImageFile::ParseIco() {
-  Reader r(bytes_);
+  // Icon files are small: the whole file is read (up to the limit).
+  std::span<const uint8_t> whole = Window(0, fileSize_);
+  Reader r(whole);
   bool ok = true;
   uint16_t count = r.U16(4, &ok);
   IconGroup group;
@@ -288,10 +330,12 @@ void ImageFile::ParseIco() {
 // ---- PE: COFF header, optional header (PE32 or PE32+), data directory 2, section table.
 
 void ImageFile::ParsePe(size_t pe) {
-  Reader r(bytes_);
+  // Signature, COFF header and the optional header's fixed part, then the section table.
+  std::span<const uint8_t> headers = Window(pe, 24 + 240);
+  Reader r(headers);
   bool ok = true;
-  if (r.U16(pe + 2, &ok) != 0 || !ok) return;  // "PE\0\0"
-  size_t coff = pe + 4;
+  if (r.U16(2, &ok) != 0 || !ok) return;  // "PE\0\0"
+  size_t coff = 4;
   uint16_t sectionCount = r.U16(coff + 2, &ok);
   uint16_t optionalSize = r.U16(coff + 16, &ok);
   if (!ok) return;
@@ -314,31 +358,39 @@ void ImageFile::ParsePe(size_t pe) {
   uint32_t resourceSize = r.U32(optional + directories + 20, &ok);
   if (!ok || resourceRva == 0 || resourceSize == 0) return;
 
+  uint64_t tableAt = static_cast<uint64_t>(pe) + optional + optionalSize;
+  size_t count = std::min<size_t>(sectionCount, kMaxSections);
+  std::span<const uint8_t> table = Window(tableAt, 40 * count);
+  Reader t(table);
   std::vector<Section> sections;
-  size_t table = optional + optionalSize;
-  for (size_t i = 0; i < sectionCount && i < kMaxSections; ++i) {
-    size_t at = table + 40 * i;
-    if (!r.Has(at, 40)) break;
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = 40 * i;
+    if (!t.Has(at, 40)) break;
     Section s;
-    s.virtualAddress = r.U32(at + 12, &ok);
-    uint32_t rawSize = r.U32(at + 16, &ok);
-    s.rawOffset = r.U32(at + 20, &ok);
-    if (!ok || s.rawOffset >= bytes_.size()) continue;
-    s.rawSize = static_cast<uint32_t>(std::min<uint64_t>(rawSize, bytes_.size() - s.rawOffset));
+    s.virtualAddress = t.U32(at + 12, &ok);
+    uint32_t rawSize = t.U32(at + 16, &ok);
+    s.rawOffset = t.U32(at + 20, &ok);
+    if (!ok || s.rawOffset >= fileSize_) continue;
+    s.rawSize = static_cast<uint32_t>(std::min<uint64_t>(rawSize, fileSize_ - s.rawOffset));
     sections.push_back(s);
   }
   size_t base = 0, available = 0;
   if (!MapRva(sections, resourceRva, 16, &base, &available)) return;
   // Directory tables and names are addressed from the tree's start; they must stay inside the
   // section that holds it (the data directory's size is only a hint and often too small).
-  ResourceTree tree(r, base, available, sections, &resources_);
-  tree.Walk();
+  std::span<const uint8_t> tree = Window(base, available);
+  if (tree.empty()) return;
+  ResourceTree walker(
+      tree, sections, [this](uint64_t offset, uint64_t size) { return Load(offset, size); }, &resources_);
+  walker.Walk();
 }
 
 // ---- NE: the resource table (alignment shift, TYPEINFO records each with NAMEINFO records).
 
 void ImageFile::ParseNe(size_t ne) {
-  Reader r(bytes_);
+  // 16-bit images are small: the whole file is read (up to the limit).
+  std::span<const uint8_t> whole = Window(0, fileSize_);
+  Reader r(whole);
   bool ok = true;
   uint16_t tableOffset = r.U16(ne + 0x24, &ok);
   uint16_t residentNames = r.U16(ne + 0x26, &ok);
@@ -382,8 +434,8 @@ void ImageFile::ParseNe(size_t ne) {
       if (!typeOk || !readId(r.U16(at + 6, &ok), &name)) continue;
       if (!r.Has(static_cast<size_t>(offset), static_cast<size_t>(length))) {
         // The last resource's padded length may run past the end of the file.
-        if (offset >= bytes_.size()) continue;
-        length = bytes_.size() - offset;
+        if (offset >= whole.size()) continue;
+        length = whole.size() - offset;
       }
       resources_.push_back(
           ResourceEntry{type, name, 0, static_cast<size_t>(offset), static_cast<size_t>(length)});
@@ -403,24 +455,19 @@ void ImageFile::CollectGroups() {
     if (seen) continue;  // another language of a group already listed
     IconGroup group;
     group.name = res.name;
-    ParseGroupDirectory(std::span<const uint8_t>(bytes_).subspan(res.offset, res.size), &group.entries);
+    ParseGroupDirectory(Span(res.offset, res.size), &group.entries);
     groups_.push_back(std::move(group));
   }
 }
 
 std::span<const uint8_t> ImageFile::FindResource(const ResId &type, const ResId &name) const {
   for (const ResourceEntry &res : resources_)
-    if (res.type.Matches(type) && res.name.Matches(name))
-      return std::span<const uint8_t>(bytes_).subspan(res.offset, res.size);
+    if (res.type.Matches(type) && res.name.Matches(name)) return Span(res.offset, res.size);
   return {};
 }
 
 std::span<const uint8_t> ImageFile::IconImage(const IconEntry &entry) const {
-  if (kind_ == FileKind::Ico) {
-    Reader r(bytes_);
-    if (entry.bytesInRes == 0 || !r.Has(entry.ref, entry.bytesInRes)) return {};
-    return std::span<const uint8_t>(bytes_).subspan(entry.ref, entry.bytesInRes);
-  }
+  if (kind_ == FileKind::Ico) return Span(entry.ref, entry.bytesInRes);
   if (entry.ref > 0xFFFF) return {};
   return FindResource(ResId::Ordinal(3), ResId::Ordinal(static_cast<WORD>(entry.ref)));  // RT_ICON
 }

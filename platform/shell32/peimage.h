@@ -8,14 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace shell {
 
-// Files larger than this are not read.
-constexpr size_t kMaxImageFileSize = 128u << 20;
+// At most this much of one file is read (a large PE image is read in parts: its headers and
+// the sections that hold its resources).
+constexpr uint64_t kMaxImageFileSize = 128u << 20;
 
 // What a file is, judged by its content (never by its extension).
 enum class FileKind {
@@ -36,7 +38,7 @@ struct ResId {
   bool Matches(const ResId &other) const;
 };
 
-// One resource leaf, in directory order. `offset`/`size` lie inside the file (checked).
+// One resource leaf, in directory order. `offset`/`size` lie inside the file and were read.
 struct ResourceEntry {
   ResId type;
   ResId name;
@@ -63,14 +65,16 @@ struct IconGroup {
 class ImageFile {
  public:
   // Reads a POSIX path. Returns false with a platform error code in *error when the file
-  // cannot be read (missing, a directory, too large); a file that is read but not
-  // understood is not an error: it has kind Other, or no resources.
+  // cannot be opened (missing, a directory); a file that is read but not understood is not an
+  // error: it has kind Other, or no resources.
   bool Open(const std::string &posixPath, DWORD *error);
   // Parses bytes already in memory.
   void Parse(std::vector<uint8_t> bytes);
 
   FileKind Kind() const { return kind_; }
-  std::span<const uint8_t> Bytes() const { return bytes_; }
+  uint64_t FileSize() const { return fileSize_; }
+  // The bytes of [offset, offset + size) when that range was read, else an empty span.
+  std::span<const uint8_t> Span(uint64_t offset, uint64_t size) const;
 
   // Every resource leaf, in directory order (empty for .ico and damaged files).
   const std::vector<ResourceEntry> &Resources() const { return resources_; }
@@ -87,12 +91,22 @@ class ImageFile {
   std::span<const uint8_t> IconImage(const IconEntry &entry) const;
 
  private:
+  struct Extent {
+    uint64_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  // Makes [offset, offset + size) readable, reading it from the file when needed.
+  bool Load(uint64_t offset, uint64_t size);
+  std::span<const uint8_t> Window(uint64_t offset, uint64_t size);
+  void ParseLoaded();
   void ParseIco();
   void ParsePe(size_t peOffset);
   void ParseNe(size_t neOffset);
   void CollectGroups();
 
-  std::vector<uint8_t> bytes_;
+  std::vector<std::unique_ptr<Extent>> extents_;  // the parts read; spans point into them
+  uint64_t fileSize_ = 0, loaded_ = 0;
+  int fd_ = -1;  // open while Open parses
   FileKind kind_ = FileKind::Other;
   std::vector<ResourceEntry> resources_;
   std::vector<IconGroup> groups_;

@@ -2,7 +2,9 @@
 // PE and .ico files from Debian's nsis package checked against icoutils' readers.
 #include "shell32/peimage.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,13 +26,6 @@ constexpr uint16_t kIcon = 3, kGroupIcon = 14, kVersion = 16;
 
 Bytes Filled(size_t n, uint8_t v) {
   return Bytes(n, v);
-}
-
-// True when every span the reader hands out lies inside the file's bytes.
-bool Inside(const ImageFile &f, std::span<const uint8_t> s) {
-  if (s.empty()) return true;
-  auto all = f.Bytes();
-  return s.data() >= all.data() && s.data() + s.size() <= all.data() + all.size();
 }
 
 ImageFile Parsed(Bytes bytes) {
@@ -147,13 +142,18 @@ TEST(IcoFile, EntriesAndImagesAtTheirOffsets) {
 
 // ---- Damaged files: no crash, no span outside the file.
 
+// Every resource lies inside the file and was read; every icon image is readable data.
 void ExpectContained(const ImageFile &f) {
   for (const shell::ResourceEntry &r : f.Resources()) {
-    EXPECT_LE(r.offset, f.Bytes().size());
-    EXPECT_LE(r.size, f.Bytes().size() - r.offset);
+    EXPECT_LE(r.offset, f.FileSize());
+    EXPECT_LE(r.size, f.FileSize() - r.offset);
+    EXPECT_EQ(f.Span(r.offset, r.size).size(), r.size);
   }
   for (const shell::IconGroup &g : f.Groups())
-    for (const shell::IconEntry &e : g.entries) EXPECT_TRUE(Inside(f, f.IconImage(e)));
+    for (const shell::IconEntry &e : g.entries) {
+      std::span<const uint8_t> image = f.IconImage(e);
+      if (!image.empty() && f.Kind() == FileKind::Ico) EXPECT_EQ(image.size(), e.bytesInRes);
+    }
 }
 
 Bytes SamplePe() {
@@ -271,6 +271,35 @@ TEST(DamagedFiles, DirectoryThatLoopsEnds) {
   ImageFile w = Parsed(wide);
   ExpectContained(w);
   EXPECT_TRUE(w.Groups().empty());
+}
+
+TEST(PeImage, LargeFileIsReadInParts) {
+  // A sparse 300 MiB image whose resource section lies at its end: only the headers and that
+  // section are read, so the size of the file does not matter.
+  Bytes pe = SamplePe();
+  const uint64_t sectionAt = 300ull << 20;
+  const size_t sectionHeader = 0x44 + 20 + 224;
+  Bytes headers(pe.begin(), pe.begin() + testsupport::kPeResourceSectionOffset);
+  Set32(headers, sectionHeader + 20, static_cast<uint32_t>(sectionAt));
+  testsupport::TempDir dir;
+  std::string path = dir.Path() + "/large.exe";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, headers.data(), headers.size(), 0), static_cast<ssize_t>(headers.size()));
+  size_t rest = pe.size() - testsupport::kPeResourceSectionOffset;
+  ASSERT_EQ(
+      ::pwrite(fd, pe.data() + testsupport::kPeResourceSectionOffset, rest, static_cast<off_t>(sectionAt)),
+      static_cast<ssize_t>(rest));
+  ::close(fd);
+  ImageFile f;
+  DWORD error = 0;
+  ASSERT_TRUE(f.Open(path, &error));
+  EXPECT_EQ(f.FileSize(), sectionAt + rest);
+  ASSERT_EQ(f.Groups().size(), 1u);
+  ASSERT_EQ(f.Groups()[0].entries.size(), 2u);
+  std::span<const uint8_t> icon = f.IconImage(f.Groups()[0].entries[1]);
+  EXPECT_EQ(Bytes(icon.begin(), icon.end()), Filled(300, 2));
+  EXPECT_FALSE(f.FindResource(ResId::Ordinal(kVersion), ResId::Ordinal(1)).empty());
 }
 
 TEST(NeImage, ResourceTableIsRead) {
