@@ -242,6 +242,9 @@ void HandlePointerEvent(const display::Event &ev) {
 void HandleKeyEvent(const display::Event &ev) {
   bool down = ev.type == display::EventType::KeyDown;
   unsigned vk = ev.vk & 0xFF;
+  // A key with text but no virtual key of its own (a letter of another layout) comes as
+  // VK_PACKET, its text giving the characters.
+  if (!vk && !ev.text.empty()) vk = VK_PACKET;
   if (!vk) return;
   DWORD time = ev.time ? ev.time : Now();
   NoteInputTime(time, cursorPos);
@@ -262,8 +265,7 @@ void HandleKeyEvent(const display::Event &ev) {
   }
   if (!target) return;
   UINT msg = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-  bool extended = (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE || vk == VK_DIVIDE ||
-                  vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_NUMLOCK;
+  bool extended = (ev.scancode & 0x100) != 0;  // the display marks E0 keys
   LPARAM lp = 1 | (static_cast<LPARAM>(ev.scancode & 0xFF) << 16) | (extended ? (1L << 24) : 0) |
               (alt ? (1L << 29) : 0) | ((down ? (wasDown || ev.repeat) : true) ? (1L << 30) : 0) |
               (down ? 0 : (1L << 31));
