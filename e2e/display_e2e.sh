@@ -123,6 +123,12 @@ xdotool getwindowgeometry "$wid" | grep -q 'Position: 160,170' || e2e_fail "Move
 sleep 0.3
 refuse_line '^Moved .* root=(150,150|160,170) '
 
+# The probe moves the pointer itself (Control+W) to 200,250, inside its window (now at
+# 160,170): the server's pointer moves, and the move is reported like any other.
+xdotool key ctrl+w
+expect_line '^PointerMove .*x=40 y=80 .*root=200,250 .*surface=main'
+xdotool getmouselocation | grep -q 'x:200 y:250' || e2e_fail "WarpPointer did not move the pointer"
+
 # Unmapped and mapped by someone else (as a window manager iconifies and restores).
 xdotool windowunmap "$wid"
 expect_line '^Unmapped .*surface=main'

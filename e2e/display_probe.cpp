@@ -4,7 +4,8 @@
 // With --clipboard it offers TEXT as the clipboard; Control+V asks for the clipboard's text,
 // Control+Shift+V for the primary selection's. With --owned it also shows a surface owned by
 // the first (titled "<title> Owned") and a popup. Control+M moves the first surface twice in
-// a row, to 150,150 and then 160,170: neither move is reported back as Moved.
+// a row, to 150,150 and then 160,170: neither move is reported back as Moved. Control+W
+// moves the pointer to 200,250 on the screen and gives the first surface the I-beam pointer.
 //   display_probe [--title TEXT] [--seconds N] [--clipboard TEXT] [--owned]
 #include <time.h>
 
@@ -159,6 +160,10 @@ int main(int argc, char **argv) {
     if (e.type == display::EventType::KeyDown && e.vk == 'M' && (e.modifiers & display::ModControl)) {
       display::MoveSurface(windows[0].surface, {150, 150, 240, 160});
       display::MoveSurface(windows[0].surface, {160, 170, 240, 160});
+    }
+    if (e.type == display::EventType::KeyDown && e.vk == 'W' && (e.modifiers & display::ModControl)) {
+      display::SetPointerShape(windows[0].surface, display::PointerShape::IBeam);
+      display::WarpPointer(200, 250);
     }
     std::printf(
         "%s vk=0x%02x text=\"%s\" x=%d y=%d button=%d wheel=%d mods=0x%x repeat=%d root=%d,%d size=%dx%d "

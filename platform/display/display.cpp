@@ -143,6 +143,14 @@ void SetFocus(Surface *s) {
   if (gBackend && s) gBackend->SetFocus(s);
 }
 
+void SetPointerShape(Surface *s, PointerShape shape) {
+  if (gBackend && s) gBackend->SetPointerShape(s, shape);
+}
+
+void WarpPointer(int x, int y) {
+  if (gBackend) gBackend->WarpPointer(x, y);
+}
+
 void Bell() {
   if (gBackend) gBackend->Bell();
 }

@@ -60,6 +60,12 @@ struct Event {
   std::string text;          // UTF-8
 };
 
+// Pointer shapes, the platform's standard cursors.
+enum class PointerShape {
+  Arrow, IBeam, Wait, Cross, UpArrow, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Hand,
+  AppStarting, Help,
+};
+
 struct SurfaceOptions {
   Surface *owner = nullptr;  // transient-for (owned windows)
   bool popup = false;        // override-redirect: drop-down lists, menus
@@ -87,6 +93,10 @@ void SetTitle(Surface *surface, const std::string &utf8);
 void SetIcon(Surface *surface, const uint32_t *argb, int width, int height);
 // Gives the surface the keyboard focus; before the surface is viewable, once it is.
 void SetFocus(Surface *surface);
+// The pointer's shape while it is over the surface.
+void SetPointerShape(Surface *surface, PointerShape shape);
+// Moves the pointer to a screen position; the move is reported like any other.
+void WarpPointer(int x, int y);
 void Bell();
 
 // Clipboard text (CLIPBOARD and PRIMARY selections on X11).

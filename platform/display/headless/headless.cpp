@@ -33,6 +33,7 @@ struct HeadlessSurface : Surface {
   int iconWidth = 0, iconHeight = 0;
   std::vector<uint32_t> pixels;
   int presents = 0;
+  PointerShape cursor = PointerShape::Arrow;
 };
 
 bool Contains(const Rect &r, int x, int y) {
@@ -222,6 +223,13 @@ class HeadlessDisplay : public Backend {
     focus_ = s;
     QueueSimple(EventType::FocusIn, s);
   }
+
+  void SetPointerShape(Surface *surface, PointerShape shape) override {
+    if (HeadlessSurface *s = Cast(surface)) s->cursor = shape;
+  }
+
+  // As on X11, a warp is a pointer move like any other.
+  void WarpPointer(int x, int y) override { InjectPointerMove(x, y); }
 
   void Bell() override { ++bells_; }
 
@@ -517,6 +525,17 @@ std::vector<uint32_t> SurfaceIcon(Surface *surface, int *width, int *height) {
 Surface *FocusedSurface() {
   auto *d = Current();
   return d ? d->focus_ : nullptr;
+}
+
+PointerShape SurfacePointerShape(Surface *surface) {
+  auto *s = Find(surface);
+  return s ? s->cursor : PointerShape::Arrow;
+}
+
+void PointerPosition(int *x, int *y) {
+  auto *d = Current();
+  if (x) *x = d ? d->pointerX_ : 0;
+  if (y) *y = d ? d->pointerY_ : 0;
 }
 
 int PresentCount(Surface *surface) {

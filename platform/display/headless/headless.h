@@ -47,6 +47,10 @@ Surface *SurfaceOwner(Surface *surface);
 // The icon given by SetIcon (ARGB, width * height), empty when none.
 std::vector<uint32_t> SurfaceIcon(Surface *surface, int *width, int *height);
 Surface *FocusedSurface();
+// The pointer shape SetPointerShape gave the surface (Arrow until then).
+PointerShape SurfacePointerShape(Surface *surface);
+// Where the pointer is, in screen coordinates.
+void PointerPosition(int *x, int *y);
 // Number of Present calls on the surface since it was made.
 int PresentCount(Surface *surface);
 

@@ -16,6 +16,7 @@ constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventTy
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -55,9 +56,9 @@ struct X11Surface : Surface {
   bool mapped = false;         // as the server last reported
   bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
   bool focused = false;
-  bool focusPending = false;
-  Window parent =
-      0;  // the root, or a window manager's frame  // SetFocus came before the window was viewable
+  bool focusPending = false;                 // SetFocus came before the window was viewable
+  Window parent = 0;                         // the root, or a window manager's frame
+  int pointerShape = -1;                     // the PointerShape defined on the window, -1 for the default
   std::deque<std::pair<int, int>> ownMoves;  // positions asked for, whose ConfigureNotify is due
   XImage *image = nullptr;
   bool shm = false;
@@ -127,6 +128,8 @@ class X11Display : public Backend {
     for (auto &[window, s] : windows_) FreeSurface(s);
     windows_.clear();
     if (helper_) XDestroyWindow(dpy_, helper_);
+    for (::Cursor c : cursors_)
+      if (c) XFreeCursor(dpy_, c);
     if (colormap_ && colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
     XCloseDisplay(dpy_);
   }
@@ -328,6 +331,57 @@ class X11Display : public Backend {
       return;
     }
     XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
+    XFlush(dpy_);
+  }
+
+  // The cursor font's nearest shapes; the platform's animated start-up cursor is the watch.
+  static unsigned CursorGlyph(PointerShape shape) {
+    switch (shape) {
+      case PointerShape::Arrow:
+        return XC_left_ptr;
+      case PointerShape::IBeam:
+        return XC_xterm;
+      case PointerShape::Wait:
+        return XC_watch;
+      case PointerShape::Cross:
+        return XC_crosshair;
+      case PointerShape::UpArrow:
+        return XC_sb_up_arrow;
+      case PointerShape::SizeNWSE:
+        return XC_bottom_right_corner;
+      case PointerShape::SizeNESW:
+        return XC_bottom_left_corner;
+      case PointerShape::SizeWE:
+        return XC_sb_h_double_arrow;
+      case PointerShape::SizeNS:
+        return XC_sb_v_double_arrow;
+      case PointerShape::SizeAll:
+        return XC_fleur;
+      case PointerShape::No:
+        return XC_circle;
+      case PointerShape::Hand:
+        return XC_hand2;
+      case PointerShape::AppStarting:
+        return XC_watch;
+      case PointerShape::Help:
+        return XC_question_arrow;
+    }
+    return XC_left_ptr;
+  }
+
+  void SetPointerShape(Surface *surface, PointerShape shape) override {
+    X11Surface *s = Cast(surface);
+    const int index = static_cast<int>(shape);
+    if (!s || s->pointerShape == index || index < 0 || index >= kPointerShapes) return;
+    ::Cursor &cursor = cursors_[index];
+    if (!cursor) cursor = XCreateFontCursor(dpy_, CursorGlyph(shape));
+    XDefineCursor(dpy_, s->window, cursor);
+    s->pointerShape = index;
+    XFlush(dpy_);
+  }
+
+  void WarpPointer(int x, int y) override {
+    XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, x, y);
     XFlush(dpy_);
   }
 
@@ -868,6 +922,8 @@ class X11Display : public Backend {
   Colormap colormap_ = 0;
   bool shmAvailable_ = false;
   bool detectableRepeat_ = false;
+  static constexpr int kPointerShapes = static_cast<int>(PointerShape::Help) + 1;
+  ::Cursor cursors_[kPointerShapes] = {};
   std::unordered_map<Window, X11Surface *> windows_;
   std::deque<Event> pending_;
   std::set<unsigned> keysDown_;  // keycodes, to mark auto-repeat

@@ -248,6 +248,26 @@ TEST_F(HeadlessTest, PressGrabsThePointerUntilTheLastButtonIsUp) {
   }
 }
 
+TEST_F(HeadlessTest, WarpMovesThePointerLikeAnyMove) {
+  Surface *s = Shown({100, 100, 50, 50});
+  Drain(true);
+  WarpPointer(120, 130);
+  int x = 0, y = 0;
+  headless::PointerPosition(&x, &y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 130);
+  auto events = Drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::PointerMove);
+  EXPECT_EQ(events[0].surface, s);
+  EXPECT_EQ(events[0].x, 20);
+  EXPECT_EQ(events[0].y, 30);
+
+  EXPECT_EQ(headless::SurfacePointerShape(s), PointerShape::Arrow);
+  SetPointerShape(s, PointerShape::Wait);
+  EXPECT_EQ(headless::SurfacePointerShape(s), PointerShape::Wait);
+}
+
 TEST_F(HeadlessTest, WheelAndClick) {
   Surface *s = Shown({10, 20, 100, 100});
   Drain(true);

@@ -1,0 +1,67 @@
+// A small program of the platform's kind for the end-to-end input test: a frameless window
+// with one child; it prints the messages that the pointer and the keyboard bring, one a line.
+#include <stdio.h>
+#include <windows.h>
+
+static HWND Child;
+
+static const char *WindowName(HWND window) { return window == Child ? "child" : "top"; }
+
+static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        printf("WM_LBUTTONDOWN %s %d %d\n", WindowName(window), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        SetFocus(window);
+        break;
+    case WM_LBUTTONUP:
+        printf("WM_LBUTTONUP %s %d %d\n", WindowName(window), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
+    case WM_KEYDOWN:
+        printf("WM_KEYDOWN %s 0x%02X\n", WindowName(window), (unsigned)wParam);
+        break;
+    case WM_CHAR:
+        printf("WM_CHAR %s %c\n", WindowName(window), (char)wParam);
+        if (wParam == 'q')
+            PostQuitMessage(0);
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        (void)dc;
+        return 0;
+    }
+    }
+    fflush(stdout);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    WNDCLASS wc = {};
+    MSG message;
+    HWND top;
+
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpszClassName = "InputProbe";
+    if (!RegisterClass(&wc))
+        return 1;
+    top = CreateWindowEx(0, "InputProbe", "Input Probe", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, NULL, NULL,
+                         instance, NULL);
+    Child = CreateWindowEx(0, "InputProbe", "child", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 50, 120, 80, top,
+                           (HMENU)7, instance, NULL);
+    if (!top || !Child)
+        return 1;
+    printf("ready\n");
+    fflush(stdout);
+    while (GetMessage(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    printf("quit\n");
+    return 0;
+}
