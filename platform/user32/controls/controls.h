@@ -105,10 +105,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);
 
-// Paste: an edit asks display::RequestClipboard and the text comes back as a display Clipboard
-// event, which the core's event routing hands here (edit.cpp); it goes into the edit that asked.
-void ClipboardTextArrived(const std::string &utf8);
-
 // A combo box's dropped list ("ComboLBox", created with the combo's handle as its creation
 // parameter) reports what the user does in it to the combo box (combobox.cpp).
 // SelectionChanged: by the keyboard (the combo shows it and notifies); Hot: the pointer moved

@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "user32/controls/controls.h"
+#include "user32/window_internal.h"  // the display events a paste waits for
 
 namespace user {
 namespace {
@@ -194,24 +195,28 @@ size_t NextWordStart(const Edit *e, size_t pos) {
 
 // ---- Clipboard ----
 
-// The edit waiting for clipboard text (one request at a time), and where it goes: the
-// selection (CLIPBOARD) or the clicked position (middle-click paste of PRIMARY).
-struct PendingPaste {
-  HWND edit = nullptr;
-  bool atPosition = false;
-  size_t position = 0;
-};
-PendingPaste gPendingPaste;
-
 void OfferPrimary(Edit *e) {
   if (HasSelection(e) && !IsPassword(e))
     display::SetClipboardText(true, e->text.substr(SelStart(e), SelEnd(e) - SelStart(e)));
 }
 
-void RequestPaste(Edit *e, bool primary, bool atPosition, size_t position) {
-  if (IsReadOnly(e)) return;
-  gPendingPaste = {e->hwnd, atPosition, position};
+// Asks the display for a selection's text and waits a short while for it (its owner answers at
+// once or not at all); display events that arrive meanwhile are handled as usual.
+bool ReadClipboard(bool primary, std::string *out) {
+  constexpr DWORD kTimeoutMs = 1000;
   display::RequestClipboard(primary);
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD spent = GetTickCount() - start;
+    if (spent >= kTimeoutMs) return false;
+    display::Event ev;
+    if (!NextDisplayEvent(&ev, static_cast<int>(kTimeoutMs - spent))) return false;
+    if (ev.type == display::EventType::Clipboard) {
+      *out = ev.text;
+      return true;
+    }
+    HandleDisplayEvent(ev);
+  }
 }
 
 // ---- Changing the text ----
@@ -294,6 +299,13 @@ bool ReplaceSelection(Edit *e, std::string_view input, bool undoable) {
 
 void DeleteSelection(Edit *e) {
   if (HasSelection(e) && !IsReadOnly(e)) ReplaceSelection(e, "", true);
+}
+
+// WM_PASTE: the clipboard's text replaces the selection, as typing would.
+void Paste(Edit *e) {
+  std::string text;
+  if (IsReadOnly(e) || !ReadClipboard(false, &text)) return;
+  ReplaceSelection(e, text, true);
 }
 
 void CopySelection(Edit *e) {
@@ -389,7 +401,6 @@ LRESULT OnCreate(Edit *e, const CREATESTRUCT *cs) {
 }
 
 void OnNcDestroy(Edit *e) {
-  if (gPendingPaste.edit == e->hwnd) gPendingPaste = {};
   SetControlState<Edit>(e->hwnd, nullptr);
   delete e;
 }
@@ -477,7 +488,11 @@ void OnLButtonDblClk(Edit *e, int x) {
 // The X11 desktop's middle click pastes the primary selection where it is clicked.
 void OnMButtonDown(Edit *e, int x) {
   if (GetFocus() != e->hwnd) SetFocus(e->hwnd);
-  RequestPaste(e, true, true, PosFromX(e, x));
+  std::string text;
+  if (IsReadOnly(e) || !ReadClipboard(true, &text)) return;
+  size_t pos = PosFromX(e, x);
+  e->anchor = e->caret = pos;
+  ReplaceSelection(e, text, true);
 }
 
 void MoveCaret(Edit *e, size_t pos, bool extend) { SetSelection(e, extend ? e->anchor : pos, pos); }
@@ -678,7 +693,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return reinterpret_cast<LRESULT>(e->font);
     case WM_CUT: OnCut(e); return 0;
     case WM_COPY: CopySelection(e); return 0;
-    case WM_PASTE: RequestPaste(e, false, false, 0); return 0;
+    case WM_PASTE: Paste(e); return 0;
     case WM_CLEAR: DeleteSelection(e); return 0;
     case WM_UNDO:
     case EM_UNDO: Undo(e); return e->canUndo ? TRUE : FALSE;
@@ -700,21 +715,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
-
-// The clipboard text asked for by a paste has arrived (the core hands on the display's
-// Clipboard event). It replaces the selection of the edit that asked, as typing would.
-void ClipboardTextArrived(const std::string &utf8) {
-  PendingPaste pending = gPendingPaste;
-  gPendingPaste = {};
-  if (!pending.edit || !IsWindow(pending.edit)) return;
-  Edit *e = ControlState<Edit>(pending.edit);
-  if (!e || IsReadOnly(e)) return;
-  if (pending.atPosition) {
-    size_t pos = SnapToCharBoundary(e->text, std::min(pending.position, e->text.size()));
-    e->anchor = e->caret = pos;
-  }
-  ReplaceSelection(e, utf8, true);
-}
 
 // ---- Registration ----
 
