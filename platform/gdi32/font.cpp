@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -108,7 +109,11 @@ struct Match {
 // Asks fontconfig for a family with the wanted weight and slant. `exact` requires the result
 // to be that family (no substitution).
 bool FindFace(const std::string &family, int weight, bool italic, bool mono, bool exact, Match *out) {
-  static bool ready = FcInit() == FcTrue;
+  static bool ready = [] {
+    if (FcInit() != FcTrue) return false;
+    std::atexit(FcFini);  // so that leak checkers see fontconfig's caches go
+    return true;
+  }();
   if (!ready) return false;
   FcPattern *pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
@@ -237,7 +242,7 @@ void ComputeMetrics(FontInstance *f) {
   m.faceName = family;
 }
 
-FontInstance *MakeInstance(const LOGFONTA &lf) {
+std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
   std::string name = Lower(lf.lfFaceName);
   int weight = lf.lfWeight ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
   bool italic = lf.lfItalic != 0;
@@ -262,7 +267,7 @@ FontInstance *MakeInstance(const LOGFONTA &lf) {
   bool italicSynth = face && italic && match.slant == FC_SLANT_ROMAN;
   bool antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
 
-  auto f = new FontInstance;  // instances live as long as the process; there are few
+  auto f = std::make_unique<FontInstance>();  // instances live as long as the process; there are few
   f->log = lf;
   f->face = face;
   f->em = em;
@@ -288,7 +293,7 @@ FontInstance *MakeInstance(const LOGFONTA &lf) {
   } else {
     f->face = nullptr;
   }
-  ComputeMetrics(f);
+  ComputeMetrics(f.get());
   f->metrics.weight = weight;
   return f;
 }
@@ -306,11 +311,11 @@ FontInstance *ResolveFont(HFONT font) {
   auto *f = static_cast<Font *>(FindObject(font, Kind::Font));
   if (!f) f = static_cast<Font *>(FindObject(SystemFont(), Kind::Font));
   if (f->instance) return f->instance;
-  static std::unordered_map<std::string, FontInstance *> instances;
+  static std::unordered_map<std::string, std::unique_ptr<FontInstance>> instances;
   std::string key = InstanceKey(f->log);
   auto it = instances.find(key);
   if (it == instances.end()) it = instances.emplace(key, MakeInstance(f->log)).first;
-  f->instance = it->second;
+  f->instance = it->second.get();
   return f->instance;
 }
 
