@@ -135,6 +135,20 @@ expect_line '^Unmapped .*surface=main'
 expect_line '^FocusOut .*surface=main'
 xdotool windowmap "$wid"
 expect_line '^Mapped .*surface=main'
+# Unmapped again, then restored by the program itself (Control+R, typed into the owned window
+# under the pointer): the window comes back, and no Mapped event echoes the program's request.
+xdotool windowunmap "$wid"
+e2e_wait_line "$log" '^Unmapped .*surface=main' 10
+[ "$(grep -c '^Unmapped .*surface=main' "$log")" = 2 ] || { show_log; e2e_fail "no second Unmapped"; }
+xdotool mousemove 410 110 key ctrl+r
+expect_line '^KeyUp vk=0x52 .*surface=owned'
+for ((i = 0; i < 100; i++)); do
+  xwininfo -id "$wid" | grep -q IsViewable && break
+  sleep 0.05
+done
+xwininfo -id "$wid" | grep -q IsViewable || e2e_fail "ShowSurface did not restore the window"
+sleep 0.2
+[ "$(grep -c '^Mapped .*surface=main' "$log")" = 1 ] || { show_log; e2e_fail "the program's own restore was reported"; }
 
 # The same pixels without shared memory (plain XPutImage), in a second probe at 100,100.
 plainlog="$E2E_TMP/plain.log"

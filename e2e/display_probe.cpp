@@ -6,6 +6,7 @@
 // the first (titled "<title> Owned") and a popup. Control+M moves the first surface twice in
 // a row, to 150,150 and then 160,170: neither move is reported back as Moved. Control+W
 // moves the pointer to 200,250 on the screen and gives the first surface the I-beam pointer.
+// Control+R shows the first surface (restoring it when it was iconified).
 //   display_probe [--title TEXT] [--seconds N] [--clipboard TEXT] [--owned]
 #include <time.h>
 
@@ -161,6 +162,8 @@ int main(int argc, char **argv) {
       display::MoveSurface(windows[0].surface, {150, 150, 240, 160});
       display::MoveSurface(windows[0].surface, {160, 170, 240, 160});
     }
+    if (e.type == display::EventType::KeyDown && e.vk == 'R' && (e.modifiers & display::ModControl))
+      display::ShowSurface(windows[0].surface, true);
     if (e.type == display::EventType::KeyDown && e.vk == 'W' && (e.modifiers & display::ModControl)) {
       display::SetPointerShape(windows[0].surface, display::PointerShape::IBeam);
       display::WarpPointer(200, 250);

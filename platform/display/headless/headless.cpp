@@ -168,7 +168,9 @@ class HeadlessDisplay : public Backend {
 
   void ShowSurface(Surface *surface, bool visible) override {
     HeadlessSurface *s = Cast(surface);
-    if (!s || s->visible == visible) return;
+    if (!s) return;
+    // Showing an iconic surface restores it; anything else already in its state is left.
+    if (s->visible == visible && !(visible && s->iconic)) return;
     s->visible = visible;
     if (visible) {
       s->iconic = false;

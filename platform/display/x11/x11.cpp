@@ -2,6 +2,7 @@
 // One X window per surface, its pixels in an XImage (shared memory when the server offers
 // MIT-SHM); X events become display events in Translate. No input method: text comes from
 // the keysym through the shared table, and INCR clipboard transfers are not supported.
+// WINLAYER_NO_SHM=1 turns shared memory off (the end-to-end test covers both paths).
 // Sections: set-up; surfaces; window-manager properties; presenting; clipboard; events.
 // display.h comes before Xlib: Xlib's macros (FocusIn, FocusOut, None) would rename its
 // event types, so the ones this file needs are given other names first.
@@ -18,6 +19,7 @@ constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventTy
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -137,6 +139,8 @@ class X11Display : public Backend {
   bool Init() {
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) return false;
+    // Programs we start must not inherit the connection.
+    fcntl(ConnectionNumber(dpy_), F_SETFD, fcntl(ConnectionNumber(dpy_), F_GETFD) | FD_CLOEXEC);
     XSetErrorHandler(CountError);
     screen_ = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screen_);
@@ -301,7 +305,9 @@ class X11Display : public Backend {
 
   void ShowSurface(Surface *surface, bool visible) override {
     X11Surface *s = Cast(surface);
-    if (!s || s->wantVisible == visible) return;
+    if (!s) return;
+    // Showing an iconified surface restores it; anything else already in its state is left.
+    if (s->wantVisible == visible && !(visible && s->reportedUnmap)) return;
     s->wantVisible = visible;
     s->reportedUnmap = false;
     if (!visible) s->focusPending = false;

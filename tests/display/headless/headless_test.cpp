@@ -318,6 +318,15 @@ TEST_F(HeadlessTest, WindowManagerEvents) {
   EXPECT_EQ(events[1].width, 100);
   EXPECT_FALSE(headless::SurfaceIconic(s));
 
+  // The program restores it itself: shown again, with no Mapped event (it asked for it).
+  IconifySurface(s);
+  Drain(true);
+  ShowSurface(s, true);
+  EXPECT_FALSE(headless::SurfaceIconic(s));
+  events = Drain(true);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, EventType::Exposed);
+
   DestroySurface(owner);  // the owned surface outlives it without a dangling owner
   EXPECT_EQ(headless::SurfaceOwner(s), nullptr);
 }
