@@ -102,14 +102,13 @@ shot="$E2E_TMP/display_e2e.png"
 e2e_screenshot "$shot" || e2e_fail "no screenshot"
 mkdir -p "$build/e2e"
 cp "$shot" "$build/e2e/display_e2e.png.$$" && mv "$build/e2e/display_e2e.png.$$" "$build/e2e/display_e2e.png"
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-field=$(pixel "$shot" 310 210)
-band=$(pixel "$shot" 400 280)
-desktop=$(pixel "$shot" 50 50)
-ownedField=$(pixel "$shot" 410 110)
-case "$field" in srgb\(51,102,204\) | \#3366CC*) ;; *) e2e_fail "field pixel is $field" ;; esac
-case "$band" in srgb\(255,255,255\) | white | \#FFFFFF*) ;; *) e2e_fail "band pixel is $band" ;; esac
-case "$ownedField" in srgb\(51,170,51\) | \#33AA33*) ;; *) e2e_fail "owned window's pixel is $ownedField" ;; esac
+field=$(e2e_pixel "$shot" 310 210)
+band=$(e2e_pixel "$shot" 400 280)
+desktop=$(e2e_pixel "$shot" 50 50)
+ownedField=$(e2e_pixel "$shot" 410 110)
+[ "$field" = 3366CC ] || e2e_fail "field pixel is $field"
+[ "$band" = FFFFFF ] || e2e_fail "band pixel is $band"
+[ "$ownedField" = 33AA33 ] || e2e_fail "owned window's pixel is $ownedField"
 [ "$desktop" != "$field" ] || e2e_fail "the screen outside the window has the window's colour"
 
 # The probe's own moves (two in a row) are not reported back as Moved.
@@ -157,7 +156,7 @@ e2e_wait_window "Plain Probe" 15 >/dev/null || e2e_fail "no second probe window"
 e2e_wait_line "$plainlog" '^first-frame ' 10 || { cat "$plainlog" >&2; e2e_fail "no first frame without MIT-SHM"; }
 plainshot="$E2E_TMP/plain.png"
 e2e_screenshot "$plainshot" || e2e_fail "no screenshot"
-plain=$(pixel "$plainshot" 110 110)
+plain=$(e2e_pixel "$plainshot" 110 110)
 [ "$plain" = "$field" ] || e2e_fail "without MIT-SHM the field pixel is $plain, not $field"
 
 # Closing as a window manager does: a Close event, and the probe ends by itself.

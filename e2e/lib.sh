@@ -4,6 +4,7 @@
 #   e2e_wait_window NAME [SECS]   prints the id of the visible window named exactly NAME
 #   e2e_wait_line FILE REGEX [SECS]  waits until FILE has a line matching REGEX
 #   e2e_screenshot PATH           the whole screen as PNG
+#   e2e_pixel PNG X Y             the colour of one pixel as RRGGBB (upper-case hex)
 #   e2e_close_window ID           asks the window to close, as a window manager does
 #                                 (WM_DELETE_WINDOW; needs python3 and libX11)
 #   e2e_fail MESSAGE              reports and exits 1
@@ -81,6 +82,10 @@ e2e_screenshot() {
   else
     xwd -root -silent | convert xwd:- "png:$1"
   fi
+}
+
+e2e_pixel() {
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
 e2e_close_window() {

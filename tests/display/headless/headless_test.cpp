@@ -85,6 +85,8 @@ TEST_F(HeadlessTest, KeysGoThroughTheTableWithTrackedModifiers) {
       {k::kAltR, false, EventType::KeyUp, VK_MENU, "", ModAlt, false},
       {k::kReturn, true, EventType::KeyDown, VK_RETURN, "\r", 0, false},
       {k::kReturn, false, EventType::KeyUp, VK_RETURN, "", 0, false},
+      {0x10000e9, true, EventType::KeyDown, 0, "\xc3\xa9", 0, false},  // é: text without a key
+      {0x10000e9, false, EventType::KeyUp, 0, "", 0, false},
   };
   for (const Step &step : steps) {
     InjectKey(step.keysym, step.down);
