@@ -2,6 +2,7 @@
 // (DLGTEMPLATE / DLGITEMTEMPLATE, and the extended DLGTEMPLATEEX form on reading).
 // Every read is checked against the template's size; nothing outside it is touched.
 #include <cstring>
+#include <utility>
 
 #include "user32/dialog_internal.h"
 
@@ -213,12 +214,14 @@ bool ParseDialogTemplate(const void *data, size_t size, DialogTemplateInfo *out)
     }
     if (!r.String(&out->faceName)) return false;
   }
-  out->items.resize(count);
-  for (auto &item : out->items) {
+  // Items are read one by one: a damaged count costs nothing before the data runs out.
+  for (WORD i = 0; i < count; ++i) {
+    DialogItem item;
     if (!ReadItem(r, out->extended, &item)) {
       out->items.clear();
       return false;
     }
+    out->items.push_back(std::move(item));
   }
   return true;
 }
