@@ -186,8 +186,10 @@ uint32_t ShiftedKeysym(uint32_t sym) {
 
 uint32_t KeysymToCodepoint(uint32_t sym) {
   if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) return sym;
-  // Unicode keysyms: 0x01000000 + the code point.
-  if (sym >= 0x01000100 && sym <= 0x0110ffff) return sym - 0x01000000;
+  // Unicode keysyms: 0x01000000 + the code point. The X protocol uses them from U+0100 on, but
+  // some clients send Latin-1 characters this way too; control characters are not text.
+  if (sym >= 0x01000020 && sym <= 0x0110ffff && !(sym >= 0x0100007f && sym <= 0x0100009f))
+    return sym - 0x01000000;
   if (sym >= 0xffb0 && sym <= 0xffb9) return '0' + (sym - 0xffb0);
   switch (sym) {
     case 0xff80:

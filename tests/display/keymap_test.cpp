@@ -177,6 +177,8 @@ TEST(KeymapTest, KeyText) {
       {0xe9, 0, "\xc3\xa9"},           // Latin-1 keysym: é
       {0x10020ac, 0, "\xe2\x82\xac"},  // Unicode keysym: €
       {0x1000000 + 0x1F600, 0, "\xf0\x9f\x98\x80"},
+      {0x10000e9, 0, "\xc3\xa9"},  // a Latin-1 character in the Unicode form
+      {0x1000085, 0, ""},          // a C1 control character is no text
   };
   for (const TextCase &c : cases)
     EXPECT_EQ(KeyText(c.keysym, c.modifiers), c.text) << "keysym 0x" << std::hex << c.keysym;
