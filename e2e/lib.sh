@@ -10,7 +10,7 @@
 #   e2e_fail MESSAGE              reports and exits 1
 # Everything started here is ended, and E2E_TMP removed, when the script exits.
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+E2E_TMP=$(mktemp -d -t e2e.XXXXXX)
 E2E_PIDS=()
 
 e2e_cleanup() {
