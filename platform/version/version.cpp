@@ -182,24 +182,32 @@ void ConvertTexts(const uint8_t *block, size_t offset, size_t limit, uint8_t *ar
   }
 }
 
-bool IsOwnModule(const char *name) {
-  char own[MAX_PATH];
-  DWORD n = GetModuleFileName(nullptr, own, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
-  const char *ownBase = own;
-  for (const char *p = own; *p; ++p)
-    if (*p == '\\' || *p == '/') ownBase = p + 1;
-  bool bare = std::strpbrk(name, "\\/:") == nullptr;
-  const char *target = bare ? ownBase : own;
-  size_t len = std::strlen(target);
-  if (std::strlen(name) != len) return false;
-  for (size_t i = 0; i < len; ++i) {
-    char a = name[i], b = target[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-    if (a != b && !((a == '\\' || a == '/') && (b == '\\' || b == '/'))) return false;
+bool SameTextIgnoringCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
   }
   return true;
+}
+
+// Whether `name` is the program's own file as the platform's library search finds it: its
+// full path in any spelling that folds to the same path, or its bare file name (the search
+// looks in the program's folder first).
+bool IsOwnModule(const char *name) {
+  char buffer[MAX_PATH];
+  DWORD n = GetModuleFileName(nullptr, buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  std::string own(buffer, n);
+  if (std::strpbrk(name, "\\/:") == nullptr)
+    return SameTextIgnoringCase(name, own.substr(own.find_last_of('\\') + 1));
+  std::string full;
+  DWORD saved = GetLastError();
+  bool mapped = kernel32::FullPlatformPath(name, &full);
+  SetLastError(saved);
+  return mapped && SameTextIgnoringCase(full, own);
 }
 
 // The raw record of a file, checked: a VS_VERSION_INFO root whose length fits the resource.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,8 +21,12 @@ std::string OwnPath() {
 
 TEST(OwnFile, RecordComesFromTheLinkedResources) {
   std::string own = OwnPath();
-  std::string base = own.substr(own.find_last_of("\\/") + 1);
-  for (const std::string &name : {own, base}) {
+  size_t slash = own.find_last_of("\\/");
+  std::string base = own.substr(slash + 1);
+  // The same file spelled another way: a "." folder on the way, the drive letter in lower case.
+  std::string other = own.substr(0, slash) + "\\.\\" + base;
+  other[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(other[0])));
+  for (const std::string &name : {own, base, other}) {
     DWORD handle = 5;
     DWORD size = GetFileVersionInfoSize(name.c_str(), &handle);
     ASSERT_GT(size, 0u) << name << ": error " << GetLastError();
