@@ -216,8 +216,9 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
   state->initializing = false;
   state->savedFocus = focus;
   if (setFocus && !state->ended) {
-    // The procedure may have changed the controls: take the first tab stop as it is now.
-    focus = GetNextDlgTabItem(hDlg, nullptr, FALSE);
+    // TRUE: the focus goes to the control named in wParam, or if the procedure destroyed it,
+    // to the first tab stop as the dialog now stands.
+    if (!IsWindow(focus) || !IsChild(hDlg, focus)) focus = GetNextDlgTabItem(hDlg, nullptr, FALSE);
     if (focus) FocusDialogControl(hDlg, focus);
   } else {
     // The procedure placed the focus itself: that is what activation brings back.
