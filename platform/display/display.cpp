@@ -15,6 +15,14 @@ namespace {
 
 std::unique_ptr<Backend> gBackend;
 
+// X11 keeps positions and sizes in 16 bits; the headless display follows the same limits.
+constexpr int kMaxCoordinate = 32767;
+
+bool ValidFrame(const Rect &r) {
+  return r.width > 0 && r.height > 0 && r.width <= kMaxCoordinate && r.height <= kMaxCoordinate &&
+         r.x >= -kMaxCoordinate && r.x <= kMaxCoordinate && r.y >= -kMaxCoordinate && r.y <= kMaxCoordinate;
+}
+
 }  // namespace
 
 Backend *CurrentBackend() {
@@ -97,7 +105,7 @@ void ScreenSize(int *width, int *height) {
 }
 
 Surface *CreateSurface(const Rect &frame, const SurfaceOptions &options) {
-  if (!gBackend || frame.width <= 0 || frame.height <= 0) return nullptr;
+  if (!gBackend || !ValidFrame(frame)) return nullptr;
   return gBackend->CreateSurface(frame, options);
 }
 
@@ -106,7 +114,7 @@ void DestroySurface(Surface *s) {
 }
 
 void MoveSurface(Surface *s, const Rect &frame) {
-  if (gBackend && s && frame.width > 0 && frame.height > 0) gBackend->MoveSurface(s, frame);
+  if (gBackend && s && ValidFrame(frame)) gBackend->MoveSurface(s, frame);
 }
 
 void ShowSurface(Surface *s, bool visible) {
@@ -132,6 +140,7 @@ void SetTitle(Surface *s, const std::string &utf8) {
 
 void SetIcon(Surface *s, const uint32_t *argb, int width, int height) {
   if (!gBackend || !s) return;
+  if (width > 1024 || height > 1024) return;  // refused: the icon stays as it was
   if (!argb || width <= 0 || height <= 0) {
     gBackend->SetIcon(s, nullptr, 0, 0);  // removes the icon
     return;

@@ -79,9 +79,11 @@ void Close();
 bool IsHeadless();
 void ScreenSize(int *width, int *height);
 
+// Null for a frame without pixels or beyond +-32767 (X11's 16-bit geometry).
 Surface *CreateSurface(const Rect &frame, const SurfaceOptions &options);
 void DestroySurface(Surface *surface);
 // Moves and resizes; the pixels are kept where they still fit, new ones are undefined.
+// A frame that CreateSurface would refuse is ignored.
 void MoveSurface(Surface *surface, const Rect &frame);
 void ShowSurface(Surface *surface, bool visible);
 void IconifySurface(Surface *surface);
@@ -89,7 +91,8 @@ Pixels SurfacePixels(Surface *surface);
 // Puts the changed rectangles of the pixels on the screen.
 void Present(Surface *surface, const Rect *rects, int count);
 void SetTitle(Surface *surface, const std::string &utf8);
-// ARGB icon for the window manager (_NET_WM_ICON); width * height entries.
+// ARGB icon for the window manager (_NET_WM_ICON); width * height entries, at most
+// 1024 x 1024 (a larger one is refused and the icon stays). Null (or no size) removes it.
 void SetIcon(Surface *surface, const uint32_t *argb, int width, int height);
 // Gives the surface the keyboard focus; before the surface is viewable, once it is.
 void SetFocus(Surface *surface);

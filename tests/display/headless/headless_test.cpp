@@ -356,6 +356,9 @@ TEST_F(HeadlessTest, TitleIconBellAndClipboard) {
   EXPECT_EQ(headless::SurfaceIcon(s, &w, &h), std::vector<uint32_t>(icon, icon + 4));
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 2);
+  std::vector<uint32_t> huge(1025 * 2, 0xffffffff);
+  SetIcon(s, huge.data(), 1025, 2);  // refused: the icon stays
+  EXPECT_EQ(headless::SurfaceIcon(s, &w, &h).size(), 4u);
   SetIcon(s, nullptr, 0, 0);
   EXPECT_TRUE(headless::SurfaceIcon(s, &w, &h).empty());
 
@@ -372,6 +375,19 @@ TEST_F(HeadlessTest, TitleIconBellAndClipboard) {
   EXPECT_EQ(events[0].type, EventType::Clipboard);
   EXPECT_EQ(events[0].text, "copied");
   EXPECT_EQ(events[1].text, "selected");
+}
+
+TEST_F(HeadlessTest, FramesBeyondTheGeometryLimitsAreRefused) {
+  const Rect bad[] = {{0, 0, 0, 10},     {0, 0, 10, -1},     {0, 0, 32768, 10},
+                      {0, 0, 10, 40000}, {40000, 0, 10, 10}, {0, -40000, 10, 10}};
+  for (const Rect &r : bad)
+    EXPECT_EQ(CreateSurface(r, {}), nullptr) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  EXPECT_TRUE(headless::Surfaces().empty());
+  Surface *s = CreateSurface({-100, -100, 32767, 1}, {});
+  ASSERT_NE(s, nullptr);
+  for (const Rect &r : bad) MoveSurface(s, r);
+  EXPECT_EQ(headless::SurfaceFrame(s).width, 32767);
+  EXPECT_EQ(headless::SurfaceFrame(s).x, -100);
 }
 
 TEST_F(HeadlessTest, ResizeKeepsThePixelsThatFit) {
