@@ -41,6 +41,8 @@ struct ListBox {
   bool redraw = true;
   bool tracking = false;   // left button held on the list
   int trackY = 0;
+  // The scroll bars asked for at creation; each shows only while it is needed.
+  bool vbar = false, hbar = false;
   // Variable-height lists: tops[i] is the y of item i from the first item (size count + 1).
   std::vector<int> tops;
   bool topsDirty = true;
@@ -150,7 +152,7 @@ void Invalidate(ListBox *lb, const RECT *rc = nullptr) {
 void UpdateScrollBars(ListBox *lb) {
   if (!lb->redraw) return;
   DWORD style = Style(lb);
-  if (style & WS_VSCROLL) {
+  if (lb->vbar) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -163,7 +165,7 @@ void UpdateScrollBars(ListBox *lb) {
     si.nPos = lb->top;
     SetScrollInfo(lb->hwnd, SB_VERT, &si, TRUE);
   }
-  if ((style & WS_HSCROLL) && lb->horizontalExtent > 0) {
+  if (lb->hbar && lb->horizontalExtent > 0) {
     RECT rc = Client(lb);
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
@@ -861,37 +863,48 @@ std::vector<std::string> SortedNames(std::vector<std::string> names) {
   return names;
 }
 
-// LB_DIR: files matching `spec` with the attributes asked for, directories as "[name]",
-// drives as "[-x-]". Returns the index of the last item added, or LB_ERR.
+// LB_DIR: files matching `spec` with the attributes asked for, every directory of the spec's
+// folder as "[name]" (the file pattern does not filter them, so ".." always shows below the
+// root), drives as "[-x-]". Returns the index of the last item added, or LB_ERR.
+void FindNames(const std::string &pattern, UINT attrs, bool exclusive, bool wantFiles, bool wantDirs,
+               std::vector<std::string> *files, std::vector<std::string> *dirs) {
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFile(pattern.c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = fd.cFileName;
+    DWORD a = fd.dwFileAttributes;
+    if (name == ".") continue;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+      if (wantDirs && (!(a & FILE_ATTRIBUTE_HIDDEN) || (attrs & DDL_HIDDEN))) dirs->push_back("[" + name + "]");
+      continue;
+    }
+    if (!wantFiles) continue;
+    if ((a & FILE_ATTRIBUTE_HIDDEN) && !(attrs & DDL_HIDDEN)) continue;
+    if ((a & FILE_ATTRIBUTE_SYSTEM) && !(attrs & DDL_SYSTEM)) continue;
+    bool wanted;
+    if (exclusive)
+      wanted = ((a & FILE_ATTRIBUTE_READONLY) && (attrs & DDL_READONLY)) ||
+               ((a & FILE_ATTRIBUTE_ARCHIVE) && (attrs & DDL_ARCHIVE)) ||
+               ((a & FILE_ATTRIBUTE_HIDDEN) && (attrs & DDL_HIDDEN)) ||
+               ((a & FILE_ATTRIBUTE_SYSTEM) && (attrs & DDL_SYSTEM));
+    else
+      wanted = !(a & FILE_ATTRIBUTE_READONLY) || (attrs & DDL_READONLY);
+    if (wanted) files->push_back(name);
+  } while (FindNextFile(find, &fd));
+  FindClose(find);
+}
+
 LRESULT OnDir(ListBox *lb, UINT attrs, LPCSTR spec) {
   bool exclusive = (attrs & (DDL_EXCLUSIVE | DDL_DRIVES)) != 0;
   std::vector<std::string> files, dirs, drives;
   if (spec && *spec) {
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFile(spec, &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::string name = fd.cFileName;
-        DWORD a = fd.dwFileAttributes;
-        if (name == ".") continue;
-        if (a & FILE_ATTRIBUTE_DIRECTORY) {
-          if ((attrs & DDL_DIRECTORY) && (!(a & FILE_ATTRIBUTE_HIDDEN) || (attrs & DDL_HIDDEN)))
-            dirs.push_back("[" + name + "]");
-          continue;
-        }
-        if ((a & FILE_ATTRIBUTE_HIDDEN) && !(attrs & DDL_HIDDEN)) continue;
-        if ((a & FILE_ATTRIBUTE_SYSTEM) && !(attrs & DDL_SYSTEM)) continue;
-        bool wanted;
-        if (exclusive)
-          wanted = ((a & FILE_ATTRIBUTE_READONLY) && (attrs & DDL_READONLY)) ||
-                   ((a & FILE_ATTRIBUTE_ARCHIVE) && (attrs & DDL_ARCHIVE)) ||
-                   ((a & FILE_ATTRIBUTE_HIDDEN) && (attrs & DDL_HIDDEN)) ||
-                   ((a & FILE_ATTRIBUTE_SYSTEM) && (attrs & DDL_SYSTEM));
-        else
-          wanted = !(a & FILE_ATTRIBUTE_READONLY) || (attrs & DDL_READONLY);
-        if (wanted) files.push_back(name);
-      } while (FindNextFile(find, &fd));
-      FindClose(find);
+    std::string pattern = spec;
+    FindNames(pattern, attrs, exclusive, true, false, &files, &dirs);
+    if (attrs & DDL_DIRECTORY) {
+      size_t cut = pattern.find_last_of("\\/:");
+      std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+      FindNames(folder + "*.*", attrs, exclusive, false, true, &files, &dirs);
     }
   }
   if (attrs & DDL_DRIVES) {
@@ -944,6 +957,10 @@ LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs, bool comboList) {
 
 LRESULT OnCreate(ListBox *lb, const CREATESTRUCT *cs) {
   lb->redraw = !(cs->style & LBS_NOREDRAW);
+  lb->vbar = (cs->style & WS_VSCROLL) != 0;
+  lb->hbar = (cs->style & WS_HSCROLL) != 0;
+  // The horizontal bar waits for LB_SETHORIZONTALEXTENT.
+  if (lb->hbar) ShowScrollBar(lb->hwnd, SB_HORZ, FALSE);
   DefaultItemHeight(lb);
   // A fixed-height owner-drawn list asks its owner once, now (before the dialog's
   // WM_INITDIALOG, when the dialog's font is not known yet).
@@ -1027,7 +1044,7 @@ LRESULT OnItemFromPoint(ListBox *lb, int x, int y) {
 
 LRESULT OnSetHorizontalExtent(ListBox *lb, int extent) {
   lb->horizontalExtent = std::max(0, extent);
-  if (Style(lb) & WS_HSCROLL) {
+  if (lb->hbar) {
     if (lb->horizontalExtent == 0) {
       SCROLLINFO si{};
       si.cbSize = sizeof(si);
