@@ -2,7 +2,8 @@
 // procedure DefDlgProc, modal dialogs (DialogBox*) and EndDialog.
 // Left out: template menus (no LoadMenu in this layer: such templates fail), DS_CONTROL nesting.
 //
-// Sections: the per-dialog record; dialog units; creation; DefDlgProc; the modal loop; the public entry points.
+// Sections: the per-dialog record; dialog units; creation; DefDlgProc; the modal loop; the public entry
+// points.
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
@@ -83,8 +84,8 @@ HFONT CreateTemplateFont(const DialogTemplateInfo &info) {
   if (dc) DeleteDC(dc);
   if (dpi <= 0) dpi = 96;
   int weight = info.weight ? info.weight : FW_NORMAL;
-  return CreateFont(-MulDiv(info.pointSize, dpi, 72), 0, 0, 0, weight, info.italic, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+  return CreateFont(-MulDiv(info.pointSize, dpi, 72), 0, 0, 0, weight, info.italic, FALSE, FALSE,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                     info.faceName.c_str());
 }
 
@@ -100,7 +101,8 @@ RECT UnitsToPixels(const BaseUnits &u, int x, int y, int cx, int cy) {
 // The dialog's window rectangle: the template gives the client area, the frame goes around it.
 // Top-level dialogs are placed relative to the owner's client area (screen with DS_ABSALIGN),
 // centred with DS_CENTER, and kept on the screen.
-RECT PlaceDialog(const DialogTemplateInfo &info, const BaseUnits &units, HWND owner, DWORD style, DWORD exStyle) {
+RECT PlaceDialog(const DialogTemplateInfo &info, const BaseUnits &units, HWND owner, DWORD style,
+                 DWORD exStyle) {
   RECT client = UnitsToPixels(units, info.x, info.y, info.cx, info.cy);
   RECT frame = client;
   OffsetRect(&frame, -frame.left, -frame.top);
@@ -139,8 +141,8 @@ std::string ItemText(const DialogItem &item) {
   return item.title.text;
 }
 
-HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, HWND hWndParent,
-                          DLGPROC proc, LPARAM param, bool modal) {
+HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, HWND hWndParent, DLGPROC proc,
+                          LPARAM param, bool modal) {
   if (!Initialize()) return nullptr;
   if (info.menu.isOrdinal || !info.menu.text.empty()) {
     SetLastError(ERROR_NOT_SUPPORTED);  // no menu resources in this layer
@@ -191,8 +193,8 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
       RECT crc = UnitsToPixels(state->units, item.x, item.y, item.cx, item.cy);
       std::string text = ItemText(item);
       DWORD itemStyle = (item.style | WS_CHILD) & ~WS_POPUP;
-      control = CreateWindowEx(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass, text.c_str(), itemStyle, crc.left,
-                               crc.top, crc.right - crc.left, crc.bottom - crc.top, hDlg,
+      control = CreateWindowEx(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass, text.c_str(), itemStyle,
+                               crc.left, crc.top, crc.right - crc.left, crc.bottom - crc.top, hDlg,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), hInstance,
                                const_cast<BYTE *>(item.creationData));
     }
@@ -326,18 +328,22 @@ LRESULT OnGetDefId(DialogState *state) {
   return MAKELONG(state->defId, DC_HASDEFID);
 }
 
-bool IsPushButtonCode(LRESULT code) { return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0; }
+bool IsPushButtonCode(LRESULT code) {
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
 
 LRESULT OnSetDefId(HWND hDlg, DialogState *state, int id) {
   if (!state) return TRUE;
   HWND focus = GetFocus();
-  bool focusOnButton = focus && IsChild(hDlg, focus) && IsPushButtonCode(SendMessage(focus, WM_GETDLGCODE, 0, 0));
+  bool focusOnButton =
+      focus && IsChild(hDlg, focus) && IsPushButtonCode(SendMessage(focus, WM_GETDLGCODE, 0, 0));
   HWND oldDefault = state->defId ? GetDlgItem(hDlg, state->defId) : nullptr;
   state->defId = id;
   HWND newDefault = id ? GetDlgItem(hDlg, id) : nullptr;
   // While a push button has the focus it keeps the border; the new default takes it later.
   if (focusOnButton) return TRUE;
-  if (oldDefault && oldDefault != newDefault && (SendMessage(oldDefault, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+  if (oldDefault && oldDefault != newDefault &&
+      (SendMessage(oldDefault, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
     SetDefaultButtonStyle(oldDefault, false);
   if (newDefault && (SendMessage(newDefault, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
     SetDefaultButtonStyle(newDefault, true);
@@ -403,8 +409,10 @@ LRESULT DefaultDialogMessage(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
       OnNextDlgCtl(hDlg, wParam, lParam);
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) SaveFocus(hDlg, state);
-      else RestoreFocus(hDlg, state);
+      if (LOWORD(wParam) == WA_INACTIVE)
+        SaveFocus(hDlg, state);
+      else
+        RestoreFocus(hDlg, state);
       return 0;
     case WM_SETFOCUS:
       RestoreFocus(hDlg, state);
@@ -522,8 +530,8 @@ extern "C" LRESULT WINAPI DefDlgProc(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM 
   return user::DefaultDialogMessage(hDlg, Msg, wParam, lParam);
 }
 
-extern "C" HWND WINAPI CreateDialogIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
-                                                 DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+extern "C" HWND WINAPI CreateDialogIndirectParam(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate,
+                                                 HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   DialogTemplateInfo info;
   if (!user::ParseIndirect(lpTemplate, &info)) return nullptr;
   return user::CreateDialogFromInfo(hInstance, info, hWndParent, lpDialogFunc, dwInitParam, false);

@@ -42,7 +42,7 @@ struct DialogTemplateInfo {
   std::string title;
   bool hasFont = false;  // DS_SETFONT
   WORD pointSize = 0;
-  WORD weight = 0;       // extended form only (0: normal)
+  WORD weight = 0;  // extended form only (0: normal)
   BYTE italic = 0;
   BYTE charset = 0;
   std::string faceName;
@@ -66,10 +66,11 @@ class DialogTemplateBuilder {
   DialogTemplateBuilder(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, const char *title,
                         WORD pointSize = 0, const char *faceName = nullptr);
   // classOrdinal 0x80..0x85, or 0 with className set. A null title writes an empty one; titleOrdinal
-  // nonzero writes 0xFFFF + ordinal instead of text. creationData (size bytes) is written after its size word.
+  // nonzero writes 0xFFFF + ordinal instead of text. creationData (size bytes) is written after its size
+  // word.
   void AddItem(DWORD style, DWORD exStyle, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
-               const char *className, const char *title, WORD titleOrdinal = 0, const void *creationData = nullptr,
-               WORD creationSize = 0);
+               const char *className, const char *title, WORD titleOrdinal = 0,
+               const void *creationData = nullptr, WORD creationSize = 0);
   // The finished template; valid until the builder changes or goes away.
   const DLGTEMPLATE *Template() const { return reinterpret_cast<const DLGTEMPLATE *>(words_.data()); }
   size_t Size() const { return words_.size() * sizeof(WORD); }
@@ -103,11 +104,11 @@ struct DialogState {
   HFONT font = nullptr;
   bool ownsFont = false;  // made from the template: deleted with the dialog
   BaseUnits units;
-  int defId = 0;          // the default push button's id (0: none)
+  int defId = 0;  // the default push button's id (0: none)
   HWND savedFocus = nullptr;
   bool modal = false;
   bool initializing = false;  // inside WM_INITDIALOG
-  bool ended = false;     // EndDialog was called
+  bool ended = false;         // EndDialog was called
   INT_PTR result = 0;
 };
 // The record of a window made by the dialog functions, or null.

@@ -13,7 +13,9 @@ LRESULT DlgCode(HWND hwnd, WPARAM vk = 0, const MSG *msg = nullptr) {
   return hwnd ? SendMessage(hwnd, WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(msg)) : 0;
 }
 
-bool IsPushButtonCode(LRESULT code) { return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0; }
+bool IsPushButtonCode(LRESULT code) {
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
 
 bool IsClass(HWND hwnd, const char *name) {
   char buf[32];
@@ -40,7 +42,9 @@ char32_t DecodeAt(const std::string &text, size_t *i) {
   return c;
 }
 
-char32_t FoldCase(char32_t c) { return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c))); }
+char32_t FoldCase(char32_t c) {
+  return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+}
 
 // The character after the first single '&' ("&&" is a literal ampersand), or 0.
 char32_t MnemonicOf(const std::string &text) {
@@ -192,7 +196,9 @@ bool OnKeyDown(HWND hDlg, const MSG *msg, LRESULT code) {
   }
 }
 
-bool IsNavigationChar(WPARAM ch) { return ch == '\t' || ch == '\r' || ch == '\n' || ch == 0x1B; }
+bool IsNavigationChar(WPARAM ch) {
+  return ch == '\t' || ch == '\r' || ch == '\n' || ch == 0x1B;
+}
 
 bool OnChar(HWND hDlg, const MSG *msg, LRESULT code) {
   if (code & DLGC_WANTCHARS) return false;
@@ -268,9 +274,8 @@ extern "C" BOOL WINAPI IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
       if (code & DLGC_WANTMESSAGE) break;
       if (lpMsg->message == WM_KEYDOWN && user::OnKeyDown(hDlg, lpMsg, code)) return TRUE;
       if (lpMsg->message == WM_CHAR && user::OnChar(hDlg, lpMsg, code)) return TRUE;
-      if (lpMsg->message == WM_SYSCHAR &&
-          user::RunMnemonic(hDlg, lpMsg->hwnd == hDlg ? nullptr : lpMsg->hwnd,
-                            static_cast<char32_t>(lpMsg->wParam)))
+      if (lpMsg->message == WM_SYSCHAR && user::RunMnemonic(hDlg, lpMsg->hwnd == hDlg ? nullptr : lpMsg->hwnd,
+                                                            static_cast<char32_t>(lpMsg->wParam)))
         return TRUE;
       break;
     }

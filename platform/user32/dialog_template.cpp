@@ -232,13 +232,20 @@ const char *TemplateClassName(const TemplateName &name, std::string *storage) {
     return storage->c_str();
   }
   switch (name.ordinal) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x83: return "ListBox";
-    case 0x84: return "ScrollBar";
-    case 0x85: return "ComboBox";
-    default: return nullptr;
+    case 0x80:
+      return "Button";
+    case 0x81:
+      return "Edit";
+    case 0x82:
+      return "Static";
+    case 0x83:
+      return "ListBox";
+    case 0x84:
+      return "ScrollBar";
+    case 0x85:
+      return "ComboBox";
+    default:
+      return nullptr;
   }
 }
 
@@ -246,8 +253,10 @@ const char *TemplateClassName(const TemplateName &name, std::string *storage) {
 
 DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, DWORD exStyle, short x, short y, short cx, short cy,
                                              const char *title, WORD pointSize, const char *faceName) {
-  if (faceName) style |= DS_SETFONT;
-  else style &= ~static_cast<DWORD>(DS_SETFONT);
+  if (faceName)
+    style |= DS_SETFONT;
+  else
+    style &= ~static_cast<DWORD>(DS_SETFONT);
   PutDword(style);
   PutDword(exStyle);
   countIndex_ = words_.size();

@@ -16,7 +16,9 @@ bool IsUsable(HWND hwnd) {
   return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD StyleOf(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 // Reads the whole text of a control (GetDlgItemInt has no length limit of its own).
 bool ItemText(HWND hDlg, int id, std::string *text) {
@@ -102,12 +104,15 @@ extern "C" UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL *lpTranslat
 
 extern "C" BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
   char text[16];
-  if (bSigned) std::snprintf(text, sizeof text, "%d", static_cast<int>(uValue));
-  else std::snprintf(text, sizeof text, "%u", uValue);
+  if (bSigned)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(uValue));
+  else
+    std::snprintf(text, sizeof text, "%u", uValue);
   return SetDlgItemText(hDlg, nIDDlgItem, text);
 }
 
-extern "C" LRESULT WINAPI SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+extern "C" LRESULT WINAPI SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
+                                             LPARAM lParam) {
   HWND item = GetDlgItem(hDlg, nIDDlgItem);
   return item ? SendMessage(item, Msg, wParam, lParam) : 0;
 }
@@ -124,7 +129,8 @@ extern "C" UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
   return item ? static_cast<UINT>(SendMessage(item, BM_GETCHECK, 0, 0)) : 0;
 }
 
-extern "C" BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+extern "C" BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton,
+                                        int nIDCheckButton) {
   if (!IsWindow(hDlg)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -12,7 +12,7 @@
 namespace user {
 namespace {
 
-constexpr UINT kHelp = 0x00004000;             // MB_HELP
+constexpr UINT kHelp = 0x00004000;                 // MB_HELP
 constexpr UINT kUnsupported = 0x00380000 | kHelp;  // MB_RIGHT, MB_RTLREADING, MB_SERVICE_NOTIFICATION
 constexpr WORD kTextId = 0xFFFF;
 
@@ -35,12 +35,12 @@ struct ButtonSet {
 
 const ButtonSet *ButtonsFor(UINT type) {
   static const ButtonSet kSets[] = {
-      {1, {IDOK}, {"OK"}, IDOK},                                               // MB_OK
-      {2, {IDOK, IDCANCEL}, {"OK", "Cancel"}, IDCANCEL},                       // MB_OKCANCEL
+      {1, {IDOK}, {"OK"}, IDOK},                                              // MB_OK
+      {2, {IDOK, IDCANCEL}, {"OK", "Cancel"}, IDCANCEL},                      // MB_OKCANCEL
       {3, {IDABORT, IDRETRY, IDIGNORE}, {"&Abort", "&Retry", "&Ignore"}, 0},  // MB_ABORTRETRYIGNORE
-      {3, {IDYES, IDNO, IDCANCEL}, {"&Yes", "&No", "Cancel"}, IDCANCEL},       // MB_YESNOCANCEL
-      {2, {IDYES, IDNO}, {"&Yes", "&No"}, 0},                                  // MB_YESNO
-      {2, {IDRETRY, IDCANCEL}, {"&Retry", "Cancel"}, IDCANCEL},                // MB_RETRYCANCEL
+      {3, {IDYES, IDNO, IDCANCEL}, {"&Yes", "&No", "Cancel"}, IDCANCEL},      // MB_YESNOCANCEL
+      {2, {IDYES, IDNO}, {"&Yes", "&No"}, 0},                                 // MB_YESNO
+      {2, {IDRETRY, IDCANCEL}, {"&Retry", "Cancel"}, IDCANCEL},               // MB_RETRYCANCEL
   };
   UINT t = type & MB_TYPEMASK;
   return t < sizeof kSets / sizeof kSets[0] ? &kSets[t] : nullptr;
@@ -48,11 +48,16 @@ const ButtonSet *ButtonsFor(UINT type) {
 
 LPCSTR IconFor(UINT type) {
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+      return IDI_HAND;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+      return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+      return IDI_ASTERISK;
+    default:
+      return nullptr;
   }
 }
 
@@ -65,8 +70,12 @@ struct MessageBoxData {
 };
 
 // Pixels to dialog units, rounded up so that what was measured always fits.
-int ToUnitsX(int px, const BaseUnits &u) { return (px * 4 + u.x - 1) / u.x; }
-int ToUnitsY(int px, const BaseUnits &u) { return (px * 8 + u.y - 1) / u.y; }
+int ToUnitsX(int px, const BaseUnits &u) {
+  return (px * 4 + u.x - 1) / u.x;
+}
+int ToUnitsY(int px, const BaseUnits &u) {
+  return (px * 8 + u.y - 1) / u.y;
+}
 
 // The text's size in pixels when wrapped at `maxWidth`, as the static control will draw it.
 SIZE MeasureText(HFONT font, const char *text, int maxWidth) {
@@ -143,7 +152,8 @@ INT_PTR CALLBACK MessageBoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPara
 
 // Disables the thread's enabled top-level windows for an ownerless task-modal box.
 BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM lParam) {
-  if (IsWindowEnabled(hwnd) && IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND> *>(lParam)->push_back(hwnd);
+  if (IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<HWND> *>(lParam)->push_back(hwnd);
   return TRUE;
 }
 
@@ -176,9 +186,9 @@ extern "C" int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UIN
   HDC screen = CreateCompatibleDC(nullptr);
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen) DeleteDC(screen);
-  HFONT font = CreateFont(-MulDiv(kPointSize, dpi > 0 ? dpi : 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                          kFace);
+  HFONT font = CreateFont(-MulDiv(kPointSize, dpi > 0 ? dpi : 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH, kFace);
   if (!font) return 0;
   BaseUnits units = MeasureBaseUnits(font);
   int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -203,15 +213,16 @@ extern "C" int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UIN
   int clientW = std::max({textLeft + textW + kMargin, rowW + 2 * kMargin, captionW});
   int buttonsTop = kMargin + bodyH + kMargin;
   int clientH = buttonsTop + kButtonHeight + kMargin;
-  data.iconUnits = RECT{kMargin, kMargin + (bodyH - iconH) / 2, kMargin + iconW, kMargin + (bodyH - iconH) / 2 + iconH};
+  data.iconUnits =
+      RECT{kMargin, kMargin + (bodyH - iconH) / 2, kMargin + iconW, kMargin + (bodyH - iconH) / 2 + iconH};
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_NOIDLEMSG;
   DWORD exStyle = (uType & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
-  DialogTemplateBuilder builder(style, exStyle, 0, 0, static_cast<short>(clientW), static_cast<short>(clientH),
-                                caption, kPointSize, kFace);
+  DialogTemplateBuilder builder(style, exStyle, 0, 0, static_cast<short>(clientW),
+                                static_cast<short>(clientH), caption, kPointSize, kFace);
   builder.AddItem(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0, static_cast<short>(textLeft),
-                  static_cast<short>(textTop), static_cast<short>(textW), static_cast<short>(textH), kTextId, 0x82,
-                  nullptr, text);
+                  static_cast<short>(textTop), static_cast<short>(textW), static_cast<short>(textH), kTextId,
+                  0x82, nullptr, text);
   int x = (clientW - rowW) / 2;
   for (int i = 0; i < buttons->count; ++i) {
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |

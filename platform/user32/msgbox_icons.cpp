@@ -67,7 +67,7 @@ auto Triangle(double ax, double ay, double bx, double by, double cx, double cy) 
       return (qx - px) * (y0 - py) - (qy - py) * (x0 - px);
     };
     double d1 = side(ax, ay, bx, by, x, y), d2 = side(bx, by, cx, cy, x, y), d3 = side(cx, cy, ax, ay, x, y);
-    bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
   };
 }
@@ -168,12 +168,23 @@ HICON SystemIcon(LPCSTR idi) {
   int index;
   Canvas (*draw)();
   switch (reinterpret_cast<ULONG_PTR>(idi)) {
-    case 32512: index = 0, draw = DrawApplication; break;  // IDI_APPLICATION
-    case 32513: index = 1, draw = DrawHand; break;         // IDI_HAND
-    case 32514: index = 2, draw = DrawQuestion; break;     // IDI_QUESTION
-    case 32515: index = 3, draw = DrawExclamation; break;  // IDI_EXCLAMATION
-    case 32516: index = 4, draw = DrawAsterisk; break;     // IDI_ASTERISK
-    default: return nullptr;
+    case 32512:
+      index = 0, draw = DrawApplication;
+      break;  // IDI_APPLICATION
+    case 32513:
+      index = 1, draw = DrawHand;
+      break;  // IDI_HAND
+    case 32514:
+      index = 2, draw = DrawQuestion;
+      break;  // IDI_QUESTION
+    case 32515:
+      index = 3, draw = DrawExclamation;
+      break;  // IDI_EXCLAMATION
+    case 32516:
+      index = 4, draw = DrawAsterisk;
+      break;  // IDI_ASTERISK
+    default:
+      return nullptr;
   }
   if (!icons[index]) icons[index] = MakeIcon(draw());
   return icons[index];

@@ -4,12 +4,15 @@
 namespace testsupport {
 namespace {
 
-void Log(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { ControlLog().push_back({hwnd, msg, wParam, lParam}); }
+void Log(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ControlLog().push_back({hwnd, msg, wParam, lParam});
+}
 
 LRESULT Common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      Log(hwnd, msg, wParam, reinterpret_cast<LPARAM>(reinterpret_cast<CREATESTRUCT *>(lParam)->lpCreateParams));
+      Log(hwnd, msg, wParam,
+          reinterpret_cast<LPARAM>(reinterpret_cast<CREATESTRUCT *>(lParam)->lpCreateParams));
       return 0;
     case WM_SETFONT:
     case WM_SETFOCUS:
@@ -43,7 +46,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return GetWindowLongPtr(hwnd, GWLP_USERDATA);
     case BM_CLICK:
       Log(hwnd, msg, wParam, lParam);
-      if (type == BS_AUTORADIOBUTTON || type == BS_AUTOCHECKBOX) SetWindowLongPtr(hwnd, GWLP_USERDATA, BST_CHECKED);
+      if (type == BS_AUTORADIOBUTTON || type == BS_AUTOCHECKBOX)
+        SetWindowLongPtr(hwnd, GWLP_USERDATA, BST_CHECKED);
       SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
                   reinterpret_cast<LPARAM>(hwnd));
       return 0;

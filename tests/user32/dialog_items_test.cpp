@@ -10,7 +10,9 @@
 
 namespace {
 
-INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) {
+  return msg == WM_INITDIALOG;
+}
 
 constexpr DWORD kPopup = WS_POPUP | WS_CAPTION;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -39,18 +41,18 @@ TEST_F(DialogItemsTest, GetDlgItemIntReadsOnlyWholeNumbers) {
     UINT value;
   } cases[] = {
       {"123", FALSE, true, 123},
-      {"  42  ", FALSE, true, 42},            // spaces before and after
+      {"  42  ", FALSE, true, 42},  // spaces before and after
       {"0", FALSE, true, 0},
       {"4294967295", FALSE, true, 4294967295u},
-      {"4294967296", FALSE, false, 0},        // overflow
+      {"4294967296", FALSE, false, 0},  // overflow
       {"99999999999999999999", FALSE, false, 0},
-      {"-5", FALSE, false, 0},                // a sign is not read unsigned
+      {"-5", FALSE, false, 0},  // a sign is not read unsigned
       {"-5", TRUE, true, static_cast<UINT>(-5)},
       {"  -2147483648", TRUE, true, 0x80000000u},
       {"2147483647", TRUE, true, 2147483647u},
-      {"2147483648", TRUE, false, 0},         // past INT_MAX
+      {"2147483648", TRUE, false, 0},  // past INT_MAX
       {"-2147483649", TRUE, false, 0},
-      {"12abc", FALSE, false, 0},             // garbage after the digits
+      {"12abc", FALSE, false, 0},  // garbage after the digits
       {"abc", FALSE, false, 0},
       {"", FALSE, false, 0},
       {"   ", TRUE, false, 0},
@@ -81,7 +83,9 @@ TEST_F(DialogItemsTest, SetDlgItemIntWritesSignedAndUnsigned) {
     UINT value;
     BOOL isSigned;
     const char *text;
-  } cases[] = {{5, FALSE, "5"}, {static_cast<UINT>(-5), TRUE, "-5"}, {static_cast<UINT>(-5), FALSE, "4294967291"},
+  } cases[] = {{5, FALSE, "5"},
+               {static_cast<UINT>(-5), TRUE, "-5"},
+               {static_cast<UINT>(-5), FALSE, "4294967291"},
                {0, TRUE, "0"}};
   for (const auto &c : cases) {
     ASSERT_TRUE(SetDlgItemInt(dlg_, 10, c.value, c.isSigned));
@@ -118,8 +122,8 @@ TEST_F(DialogItemsTest, CheckButtonsAndRadioRanges) {
   user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 100, 80, "Check");
   b.AddItem(kChild | BS_AUTOCHECKBOX, 0, 0, 0, 50, 10, 20, 0, "TestButton", "box");
   for (int id = 30; id <= 33; ++id)
-    b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 0, static_cast<short>(10 * (id - 29)), 50, 10, static_cast<WORD>(id),
-              0, "TestButton", "radio");
+    b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 0, static_cast<short>(10 * (id - 29)), 50, 10,
+              static_cast<WORD>(id), 0, "TestButton", "radio");
   ASSERT_NE(Create(b), nullptr);
   EXPECT_TRUE(CheckDlgButton(dlg_, 20, BST_CHECKED));
   EXPECT_EQ(IsDlgButtonChecked(dlg_, 20), static_cast<UINT>(BST_CHECKED));
@@ -162,12 +166,11 @@ TEST_F(DialogOrderTest, TabOrderSkipsHiddenAndDisabledAndWraps) {
     BOOL previous;
     int expected;
   } cases[] = {
-      {0, FALSE, 2},   // the first tab stop
-      {0, TRUE, 10},   // the last one
-      {2, FALSE, 3},   {3, FALSE, 8}, {8, FALSE, 10},  // the hidden tab stop is skipped
-      {10, FALSE, 2},  // wraps
-      {2, TRUE, 10},   {10, TRUE, 8}, {8, TRUE, 3},
-      {4, FALSE, 8},   // from a control without WS_TABSTOP
+      {0, FALSE, 2},                                                 // the first tab stop
+      {0, TRUE, 10},                                                 // the last one
+      {2, FALSE, 3},  {3, FALSE, 8}, {8, FALSE, 10},                 // the hidden tab stop is skipped
+      {10, FALSE, 2},                                                // wraps
+      {2, TRUE, 10},  {10, TRUE, 8}, {8, TRUE, 3},   {4, FALSE, 8},  // from a control without WS_TABSTOP
       {1, FALSE, 2},
   };
   for (const auto &c : cases)
@@ -181,11 +184,10 @@ TEST_F(DialogOrderTest, GroupOrderStaysInTheGroupAndWraps) {
     BOOL previous;
     int expected;
   } cases[] = {
-      {3, FALSE, 4}, {4, FALSE, 7},  // C hidden, D disabled
-      {7, FALSE, 3},                 // wraps to the group's start
-      {3, TRUE, 7},  {7, TRUE, 4},   {4, TRUE, 3},
-      {8, FALSE, 10}, {10, FALSE, 8}, {8, TRUE, 10},
-      {1, FALSE, 2}, {2, FALSE, 1},
+      {3, FALSE, 4},  {4, FALSE, 7},  // C hidden, D disabled
+      {7, FALSE, 3},                  // wraps to the group's start
+      {3, TRUE, 7},   {7, TRUE, 4},  {4, TRUE, 3},  {8, FALSE, 10},
+      {10, FALSE, 8}, {8, TRUE, 10}, {1, FALSE, 2}, {2, FALSE, 1},
   };
   for (const auto &c : cases)
     EXPECT_EQ(Id(GetNextDlgGroupItem(dlg_, Item(c.from), c.previous)), c.expected)

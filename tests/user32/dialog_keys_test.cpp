@@ -66,7 +66,9 @@ class DialogKeysTest : public ::testing::Test {
     HWND f = GetFocus();
     return f && IsChild(dlg_, f) ? GetDlgCtrlID(f) : 0;
   }
-  DWORD ButtonType(int id) { return static_cast<DWORD>(GetWindowLong(GetDlgItem(dlg_, id), GWL_STYLE)) & BS_TYPEMASK; }
+  DWORD ButtonType(int id) {
+    return static_cast<DWORD>(GetWindowLong(GetDlgItem(dlg_, id), GWL_STYLE)) & BS_TYPEMASK;
+  }
   int LastCommandId() { return commands.empty() ? -1 : LOWORD(commands.back().wParam); }
   HWND dlg_ = nullptr;
 };
@@ -85,7 +87,8 @@ TEST_F(DialogKeysTest, TabAndShiftTabWalkTheTabStops) {
   // Tabbing into an edit field selects all of its text.
   bool selected = false;
   for (const auto &m : ControlLog())
-    if (m.hwnd == GetDlgItem(dlg_, 12) && m.message == EM_SETSEL && m.wParam == 0 && m.lParam == -1) selected = true;
+    if (m.hwnd == GetDlgItem(dlg_, 12) && m.message == EM_SETSEL && m.wParam == 0 && m.lParam == -1)
+      selected = true;
   EXPECT_TRUE(selected);
   Type(keysym::kTab);
   EXPECT_EQ(FocusId(), IDOK);
@@ -115,8 +118,8 @@ TEST_F(DialogKeysTest, EnterPressesTheFocusedOrDefaultButtonElseOk) {
     const char *what;
     bool okIsDefault;  // template: OK (id 1) with BS_DEFPUSHBUTTON
     bool hasOk;
-    int setDefId;      // DM_SETDEFID after creation (0: none)
-    int focus;         // control focused before Enter
+    int setDefId;  // DM_SETDEFID after creation (0: none)
+    int focus;     // control focused before Enter
     int expected;
   } cases[] = {
       {"default button, focus in the edit", true, true, 0, 10, IDOK},
@@ -129,8 +132,8 @@ TEST_F(DialogKeysTest, EnterPressesTheFocusedOrDefaultButtonElseOk) {
     user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 150, 60, "Enter");
     b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
     if (c.hasOk)
-      b.AddItem(kChild | WS_TABSTOP | (c.okIsDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 70, 5, 40, 14, IDOK, 0,
-                "TestButton", "OK");
+      b.AddItem(kChild | WS_TABSTOP | (c.okIsDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 70, 5, 40, 14,
+                IDOK, 0, "TestButton", "OK");
     b.AddItem(kChild | WS_TABSTOP, 0, 70, 25, 40, 14, 3, 0, "TestButton", "Other");
     ASSERT_NE(Create(b), nullptr) << c.what;
     if (c.setDefId) SendMessage(dlg_, DM_SETDEFID, c.setDefId, 0);

@@ -34,8 +34,8 @@ std::vector<BYTE> ClassicFixture() {
   Bytes t;
   t.D(WS_POPUP | WS_CAPTION | DS_SETFONT).D(WS_EX_TOPMOST).W(2);
   t.W(10).W(20).W(100).W(50);
-  t.W(0).W(0).S("Hi");   // no menu, the dialog class, the title
-  t.W(8).S("Helv");      // the font
+  t.W(0).W(0).S("Hi");  // no menu, the dialog class, the title
+  t.W(8).S("Helv");     // the font
   t.Pad4();
   t.D(WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON).D(0).W(5).W(6).W(40).W(14).W(IDOK);
   t.W(0xFFFF).W(0x80).S("OK").W(0);
@@ -95,8 +95,8 @@ TEST(DialogTemplate, ReadsExtendedForm) {
   t.W(1).W(0xFFFF).D(77).D(WS_EX_TOPMOST).D(WS_POPUP | DS_SETFONT).W(1);
   t.W(1).W(2).W(30).W(40);
   t.W(0xFFFF).W(9).S("MyDialog").S("Title");  // a menu ordinal, a class name
-  t.W(9).W(700).b.push_back(1);                // 9 point, bold, italic
-  t.b.push_back(0);                            // charset
+  t.W(9).W(700).b.push_back(1);               // 9 point, bold, italic
+  t.b.push_back(0);                           // charset
   t.S("Arial");
   t.Pad4();
   t.D(5).D(0).D(WS_CHILD | ES_LEFT).W(1).W(2).W(3).W(4).D(0x12345);
@@ -123,7 +123,8 @@ TEST(DialogTemplate, ReadsExtendedForm) {
 }
 
 TEST(DialogTemplate, BuilderWritesWhatTheReaderReadsBack) {
-  user::DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION, 0, 1, 2, 300, 200, "Caf\xC3\xA9", 8, "MS Sans Serif");
+  user::DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION, 0, 1, 2, 300, 200, "Caf\xC3\xA9", 8,
+                                      "MS Sans Serif");
   const BYTE data[3] = {1, 2, 3};
   builder.AddItem(WS_CHILD | WS_TABSTOP, 0, 4, 5, 60, 12, 1001, 0x81, nullptr, "x");
   builder.AddItem(WS_CHILD, 0, 7, 8, 20, 20, 1002, 0, "Custom", nullptr, 0, data, sizeof data);
@@ -166,8 +167,10 @@ TEST(DialogTemplate, DamagedFieldsAreRefused) {
   tooManyItems[8] = 3;  // cdit says three items, two are there
   std::vector<BYTE> hugeCreationData = ClassicFixture();
   hugeCreationData[hugeCreationData.size() - 4] = 0xFF;  // creation data size past the end
-  std::vector<BYTE> unterminatedTitle = Bytes().D(WS_POPUP).D(0).W(0).W(0).W(0).W(10).W(10).W(0).W(0).W('a').W('b').b;
-  std::vector<BYTE> badExtendedVersion = Bytes().W(2).W(0xFFFF).D(0).D(0).D(0).W(0).W(0).W(0).W(0).W(0).W(0).W(0).W(0).b;
+  std::vector<BYTE> unterminatedTitle =
+      Bytes().D(WS_POPUP).D(0).W(0).W(0).W(0).W(10).W(10).W(0).W(0).W('a').W('b').b;
+  std::vector<BYTE> badExtendedVersion =
+      Bytes().W(2).W(0xFFFF).D(0).D(0).D(0).W(0).W(0).W(0).W(0).W(0).W(0).W(0).W(0).b;
   std::vector<BYTE> classicSizeWordTooSmall = ClassicFixture();
   classicSizeWordTooSmall[classicSizeWordTooSmall.size() - 4] = 1;  // a classic size counts its own word
   const Case cases[] = {
@@ -187,7 +190,7 @@ TEST(DialogTemplate, PredefinedClassOrdinals) {
   const struct {
     WORD ordinal;
     const char *name;
-  } cases[] = {{0x80, "Button"}, {0x81, "Edit"},      {0x82, "Static"},
+  } cases[] = {{0x80, "Button"},  {0x81, "Edit"},      {0x82, "Static"},
                {0x83, "ListBox"}, {0x84, "ScrollBar"}, {0x85, "ComboBox"}};
   std::string storage;
   for (const auto &c : cases) {

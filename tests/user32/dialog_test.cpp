@@ -34,7 +34,9 @@ INT_PTR CALLBACK RecordingProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam
   return msg == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-HINSTANCE Instance() { return GetModuleHandle(nullptr); }
+HINSTANCE Instance() {
+  return GetModuleHandle(nullptr);
+}
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -57,8 +59,8 @@ class DialogTest : public ::testing::Test {
     return Keep(CreateDialogIndirectParam(Instance(), b.Template(), owner, RecordingProc, param));
   }
   HWND MakeOwner() {
-    return Keep(CreateWindowEx(0, "TestLabel", "owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 10, 10, 300, 200,
-                               nullptr, nullptr, Instance(), nullptr));
+    return Keep(CreateWindowEx(0, "TestLabel", "owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 10, 10, 300,
+                               200, nullptr, nullptr, Instance(), nullptr));
   }
   std::vector<HWND> windows_;
 };
@@ -92,7 +94,7 @@ TEST_F(DialogTest, CreationSendsTheFontToEveryControlThenInitDialogLast) {
   for (const auto &m : ControlLog())
     if (m.message == WM_CREATE || m.message == WM_SETFONT) seen.push_back({m.hwnd, m.message});
   std::vector<std::pair<HWND, UINT>> expected = {{label, WM_CREATE}, {label, WM_SETFONT}, {edit, WM_CREATE},
-                                                 {edit, WM_SETFONT},  {ok, WM_CREATE},     {ok, WM_SETFONT}};
+                                                 {edit, WM_SETFONT}, {ok, WM_CREATE},     {ok, WM_SETFONT}};
   EXPECT_EQ(seen, expected);
   for (const auto *m : Only(ControlLog(), WM_SETFONT)) EXPECT_EQ(m->wParam, reinterpret_cast<WPARAM>(font));
 
@@ -270,11 +272,8 @@ TEST_F(DialogTest, DialogProcReturnRules) {
     UINT msg;
     LRESULT expected;
   } cases[] = {
-      {WM_USER + 10, 1234},
-      {WM_USER + 11, 0},
-      {WM_CTLCOLORDLG, reinterpret_cast<LRESULT>(brush)},
-      {WM_VKEYTOITEM, 5},
-      {WM_USER + 12, 0},  // not handled: the default (DefWindowProc's 0)
+      {WM_USER + 10, 1234}, {WM_USER + 11, 0}, {WM_CTLCOLORDLG, reinterpret_cast<LRESULT>(brush)},
+      {WM_VKEYTOITEM, 5},   {WM_USER + 12, 0},  // not handled: the default (DefWindowProc's 0)
   };
   for (const auto &c : cases) EXPECT_EQ(SendMessage(dlg, c.msg, 0, 0), c.expected) << "message " << c.msg;
   // Unhandled colour requests get the button face.
@@ -302,7 +301,9 @@ uint32_t ClientPixel(HWND hwnd, const char *title, int x, int y) {
   return 0xFFFFFFFF;
 }
 
-uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+uint32_t Rgb(COLORREF c) {
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 TEST_F(DialogTest, BackgroundIsTheButtonFaceUnlessTheProcedureAnswersCtlColor) {
   user::DialogTemplateBuilder b(kPopup | WS_VISIBLE, 0, 0, 0, 60, 40, "Face");

@@ -54,7 +54,8 @@ void CountRed(HWND box, const char *caption) {
       for (int x = 0; x < seen.client.right; ++x) {
         int sx = origin.x - frame.left + x, sy = origin.y - frame.top + y;
         if (sx >= px.width || sy >= px.height) continue;
-        if ((px.bits[sy * px.stride + sx] & 0xFFFFFF) == 0xFF0000) (x < 48 ? seen.redPixelsLeft : seen.redPixelsRight)++;
+        if ((px.bits[sy * px.stride + sx] & 0xFFFFFF) == 0xFF0000)
+          (x < 48 ? seen.redPixelsLeft : seen.redPixelsRight)++;
       }
   }
 }
@@ -108,14 +109,18 @@ TEST(MessageBox, AnswersToEnterAndEscapePerButtonSet) {
       {"Yes/No/Cancel, Esc", MB_YESNOCANCEL, {keysym::kEscape}, IDCANCEL},
       {"Retry/Cancel, Enter", MB_RETRYCANCEL, {keysym::kReturn}, IDRETRY},
       {"Retry/Cancel, Esc", MB_RETRYCANCEL, {keysym::kEscape}, IDCANCEL},
-      {"Abort/Retry/Ignore, Esc then Enter", MB_ABORTRETRYIGNORE, {keysym::kEscape, keysym::kReturn}, IDABORT},
+      {"Abort/Retry/Ignore, Esc then Enter",
+       MB_ABORTRETRYIGNORE,
+       {keysym::kEscape, keysym::kReturn},
+       IDABORT},
       {"second default", MB_YESNO | MB_DEFBUTTON2, {keysym::kReturn}, IDNO},
       {"third default", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {keysym::kReturn}, IDIGNORE},
       {"default past the buttons is the first", MB_OKCANCEL | MB_DEFBUTTON3, {keysym::kReturn}, IDOK},
       {"Tab to the next button, Enter", MB_YESNOCANCEL, {keysym::kTab, keysym::kReturn}, IDNO},
       {"mnemonic", MB_YESNO, {'n'}, IDNO},
   };
-  for (const auto &c : cases) EXPECT_EQ(RunBox(nullptr, "Question?", "Test", c.type, c.keys), c.expected) << c.what;
+  for (const auto &c : cases)
+    EXPECT_EQ(RunBox(nullptr, "Question?", "Test", c.type, c.keys), c.expected) << c.what;
 }
 
 TEST(MessageBox, DisablesTheOwnerWhileItRuns) {
@@ -136,18 +141,22 @@ TEST(MessageBox, CaptionIsErrorWhenNull) {
 }
 
 TEST(MessageBox, LayoutPutsTheTextRightOfTheIconAndCentresTheButtons) {
-  std::string text = "This is a rather long message that has to wrap over more than one line because it is "
-                     "much wider than a sensible message box would ever be on a screen of any usual size at all.";
-  ASSERT_EQ(RunBox(nullptr, text.c_str(), "Layout", MB_YESNOCANCEL | MB_ICONQUESTION, {keysym::kEscape}), IDCANCEL);
+  std::string text =
+      "This is a rather long message that has to wrap over more than one line because it is "
+      "much wider than a sensible message box would ever be on a screen of any usual size at all.";
+  ASSERT_EQ(RunBox(nullptr, text.c_str(), "Layout", MB_YESNOCANCEL | MB_ICONQUESTION, {keysym::kEscape}),
+            IDCANCEL);
   const RECT *textRect = nullptr;
   std::vector<RECT> buttons;
   for (const auto &[label, rc] : seen.controls) {
-    if (label == text) textRect = &rc;
-    else buttons.push_back(rc);
+    if (label == text)
+      textRect = &rc;
+    else
+      buttons.push_back(rc);
   }
   ASSERT_NE(textRect, nullptr);
   ASSERT_EQ(buttons.size(), 3u);
-  EXPECT_GE(textRect->left, 32 + 8);  // beside the 32-pixel icon
+  EXPECT_GE(textRect->left, 32 + 8);                // beside the 32-pixel icon
   EXPECT_GT(textRect->bottom - textRect->top, 20);  // wrapped onto several lines
   EXPECT_LE(seen.client.right, GetSystemMetrics(SM_CXSCREEN));
   // Buttons below the text, in a row, centred.
@@ -171,7 +180,8 @@ TEST(MessageBox, IconBoxesBeepAsTheyAppear) {
 }
 
 TEST(MessageBox, UnsupportedStylesFail) {
-  const UINT cases[] = {6 /* past MB_RETRYCANCEL */, MB_OK | 0x00004000 /* MB_HELP */, MB_OK | 0x50 /* no such icon */};
+  const UINT cases[] = {6 /* past MB_RETRYCANCEL */, MB_OK | 0x00004000 /* MB_HELP */,
+                        MB_OK | 0x50 /* no such icon */};
   for (UINT type : cases) {
     SetLastError(0);
     EXPECT_EQ(MessageBox(nullptr, "x", "y", type), 0) << type;
