@@ -179,7 +179,7 @@ TEST(RcDialog, EachControlStatementEncodesAsDocumented) {
 TEST(RcDialog, HeaderStatements) {
   auto compiled = CompileText(
       "#include <windows.h>\n"
-      "LANGUAGE 7, 1\n"
+      "LANGUAGE LANG_GERMAN, SUBLANG_DEFAULT\n"
       "About DIALOG DISCARDABLE 22, 17, 203, 64\n"
       "STYLE DS_MODALFRAME | WS_POPUP | WS_SYSMENU\n"
       "EXSTYLE WS_EX_TOOLWINDOW\n"
