@@ -17,6 +17,7 @@ Window *active = nullptr;
 Window *capture = nullptr;
 bool appActive = false;
 
+
 HWND H(Window *w) { return w ? w->handle : nullptr; }
 
 void SendActivateApp(bool on, Window *other) {
@@ -70,7 +71,7 @@ Window *ActiveWindow() { return active; }
 Window *FocusWindow() { return focus; }
 Window *CaptureWindow() { return capture; }
 
-bool ActivateWindow(Window *w, int how) {
+bool ActivateWindow(Window *w, int how, bool fromDisplay) {
   if (!w) return false;
   w = TopLevelOf(w);
   if (w->style & WS_DISABLED) {
@@ -107,7 +108,7 @@ bool ActivateWindow(Window *w, int how) {
   Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0),
        reinterpret_cast<LPARAM>(old && FromHandle(old->handle) == old ? old->handle : nullptr));
   if (FromHandle(h) != w) return false;
-  if (w->surface && (w->style & WS_VISIBLE)) display::SetFocus(w->surface);
+  if (w->surface && (w->style & WS_VISIBLE) && !fromDisplay) display::SetFocus(w->surface);
   return true;
 }
 
@@ -120,7 +121,7 @@ void SurfaceFocusChanged(Window *top, bool in) {
         // Coming back to the same window: the app reactivates.
         active = nullptr;
       }
-      ActivateWindow(top, WA_ACTIVE);
+      ActivateWindow(top, WA_ACTIVE, true);
     }
     return;
   }

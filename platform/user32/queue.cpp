@@ -27,6 +27,14 @@ int quitCode = 0;
 DWORD messageTime = 0;
 POINT messagePos{0, 0};
 DWORD newBits = 0;  // QS_ bits added since the last GetQueueStatus
+HWND focusChange = nullptr;  // the surface window of the batch's last focus event
+bool focusIn = false;
+
+void ApplyFocusChange() {
+  HWND h = focusChange;
+  focusChange = nullptr;
+  if (Window *top = h ? FromHandle(h) : nullptr) SurfaceFocusChanged(top, focusIn);
+}
 
 struct Timer {
   HWND hwnd;
@@ -87,14 +95,24 @@ void PaintDirtyFrames(const std::vector<Window *> &list) {
     if (Window *w = FromHandle(h); w && w->ncDirty) PaintNonClient(w);
 }
 
-void DrainDisplay() {
+// Converts waiting display events into input messages. A button press stops the draining
+// once its message is queued, so that a loop it starts (a caption drag, a button held down)
+// reads the events that follow it itself, as they come.
+void DrainDisplay(HWND filter, UINT min, UINT max) {
   if (initState != 1) return;
+  MSG m;
+  if (TakeFrom(input, &m, filter, min, max, false)) return;  // what is queued comes first
   display::Event ev;
-  for (int i = 0; i < 4096 && display::NextEvent(&ev, 0); ++i) HandleDisplayEvent(ev);
+  for (int i = 0; i < 4096 && display::NextEvent(&ev, 0); ++i) {
+    HandleDisplayEvent(ev);
+    if (ev.type != display::EventType::ButtonDown) continue;
+    if (TakeFrom(input, &m, filter, min, max, false)) break;
+  }
+  ApplyFocusChange();
 }
 
 bool Fetch(MSG *msg, HWND filter, UINT min, UINT max, bool remove) {
-  DrainDisplay();
+  DrainDisplay(filter, min, max);
   if (TakeFrom(posted, msg, filter, min, max, remove)) return true;
   if (TakeFrom(input, msg, filter, min, max, remove)) {
     if (remove) {
@@ -143,6 +161,7 @@ void WaitForSomething() {
   FlushSurfaces();
   display::Event ev;
   if (display::NextEvent(&ev, NextTimeout())) HandleDisplayEvent(ev);
+  ApplyFocusChange();
 }
 
 Window *WindowOfSurface(display::Surface *s) {
@@ -243,7 +262,12 @@ void HandleDisplayEvent(const display::Event &ev) {
       break;
     case display::EventType::FocusIn:
     case display::EventType::FocusOut:
-      if (top) SurfaceFocusChanged(top, ev.type == display::EventType::FocusIn);
+      // Only the last focus change of a batch of events counts: the display reports the
+      // requests we made one by one, and the earlier reports are stale by now.
+      if (top) {
+        focusChange = top->handle;
+        focusIn = ev.type == display::EventType::FocusIn;
+      }
       break;
     case display::EventType::Close:
       if (top) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -418,7 +442,7 @@ extern "C" DWORD WINAPI GetMessagePos(void) {
 }
 
 extern "C" DWORD WINAPI GetQueueStatus(UINT flags) {
-  DrainDisplay();
+  DrainDisplay(nullptr, 0, 0);
   DWORD current = 0;
   if (!posted.empty()) current |= QS_POSTMESSAGE;
   for (const MSG &m : input) {

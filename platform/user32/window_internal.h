@@ -122,7 +122,8 @@ void ForgetPaint(Window *w);
 // ---- focus (focus.cpp) ----
 void WindowDestroyed(Window *w);          // focus, activation and capture move away
 void ActivateAfterHide(Window *w);
-bool ActivateWindow(Window *w, int how);  // WA_ACTIVE or WA_CLICKACTIVE
+// WA_ACTIVE or WA_CLICKACTIVE; `fromDisplay` when the display already gave the surface the focus.
+bool ActivateWindow(Window *w, int how, bool fromDisplay = false);
 void SurfaceFocusChanged(Window *top, bool in);
 Window *ActiveWindow();
 Window *FocusWindow();
