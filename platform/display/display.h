@@ -53,7 +53,7 @@ struct Event {
   int button = 0;
   int wheel = 0;
   unsigned vk = 0;           // the platform's virtual-key code
-  unsigned scancode = 0;
+  unsigned scancode = 0;      // PC set-1 make code; 0x100 marks an extended (E0) key
   unsigned modifiers = 0;
   bool repeat = false;
   uint32_t time = 0;         // milliseconds
@@ -107,7 +107,8 @@ void SetClipboardText(bool primary, const std::string &utf8);
 // Asks for the selection's text; it arrives as a Clipboard event (possibly empty).
 void RequestClipboard(bool primary);
 
-// Waits up to timeoutMs (-1: forever, 0: poll) for the next event. Returns false on timeout.
+// Waits up to timeoutMs (-1: forever, 0: poll) for the next event. Returns false on timeout
+// and when Wake ended the wait.
 bool NextEvent(Event *event, int timeoutMs);
 // Wakes a NextEvent that is waiting (safe from a signal handler).
 void Wake();
