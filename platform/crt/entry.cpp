@@ -9,6 +9,6 @@
 int main(int argc, char **argv) {
   kernel32::SetProgramArguments(argc, argv);
   if (!user::Initialize()) return 1;  // it has said "cannot open display"
-  return WinMain(reinterpret_cast<HINSTANCE>(GetModuleHandle(nullptr)), nullptr, kernel32::CommandLineArguments(),
-                 SW_SHOWDEFAULT);
+  return WinMain(reinterpret_cast<HINSTANCE>(GetModuleHandle(nullptr)), nullptr,
+                 kernel32::CommandLineArguments(), SW_SHOWDEFAULT);
 }

@@ -71,7 +71,9 @@ bool ProgramFileName(std::string *out) {
 
 }  // namespace
 
-HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000)); }
+HMODULE ProgramModule() {
+  return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000));
+}
 
 void SetProgramArguments(int argc, char **argv) {
   std::vector<std::string> args;
@@ -104,8 +106,10 @@ std::string JoinCommandLine(const std::vector<std::string> &args) {
         ++backslashes;
         continue;
       }
-      if (c == '"') line.append(backslashes * 2 + 1, '\\');
-      else line.append(backslashes, '\\');
+      if (c == '"')
+        line.append(backslashes * 2 + 1, '\\');
+      else
+        line.append(backslashes, '\\');
       backslashes = 0;
       line += c;
     }

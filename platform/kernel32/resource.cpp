@@ -21,8 +21,12 @@ namespace {
 // LANG_ENGLISH, SUBLANG_ENGLISH_US: the user interface language this layer runs in.
 constexpr WORD kUiLanguage = 0x0409;
 
-WORD Read16(const BYTE *p) { return static_cast<WORD>(p[0] | p[1] << 8); }
-DWORD Read32(const BYTE *p) { return Read16(p) | static_cast<DWORD>(Read16(p + 2)) << 16; }
+WORD Read16(const BYTE *p) {
+  return static_cast<WORD>(p[0] | p[1] << 8);
+}
+DWORD Read32(const BYTE *p) {
+  return Read16(p) | static_cast<DWORD>(Read16(p + 2)) << 16;
+}
 
 std::string Utf16ToUtf8(const std::u16string &s) {
   std::string out;
@@ -126,11 +130,14 @@ const std::vector<ResourceEntry> &Index() {
   return index;
 }
 
-bool IsOwnModule(HMODULE module) { return module == nullptr || module == ProgramModule(); }
+bool IsOwnModule(HMODULE module) {
+  return module == nullptr || module == ProgramModule();
+}
 
 // A type or name as the caller gives it: MAKEINTRESOURCE(n), "#n" or a name.
 bool Matches(LPCSTR wanted, const ResourceId &id) {
-  if (IS_INTRESOURCE(wanted)) return id.isOrdinal && id.ordinal == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
+  if (IS_INTRESOURCE(wanted))
+    return id.isOrdinal && id.ordinal == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
   if (wanted[0] == '#') {
     unsigned long value = 0;
     const char *p = wanted + 1;
@@ -178,16 +185,19 @@ HRSRC Find(HMODULE module, LPCSTR type, LPCSTR name, WORD language, bool anyLang
     if (!Matches(name, e.name)) continue;
     nameSeen = true;
     int rank;
-    if (!anyLanguage) rank = e.language == language ? 3 : 0;
-    else rank = e.language == 0 ? 3 : e.language == kUiLanguage ? 2 : 1;
+    if (!anyLanguage)
+      rank = e.language == language ? 3 : 0;
+    else
+      rank = e.language == 0 ? 3 : e.language == kUiLanguage ? 2 : 1;
     if (rank > bestRank) {
       best = &e;
       bestRank = rank;
     }
   }
   if (best) return reinterpret_cast<HRSRC>(const_cast<ResourceEntry *>(best));
-  SetLastError(!typeSeen ? ERROR_RESOURCE_TYPE_NOT_FOUND
-                         : !nameSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_LANG_NOT_FOUND);
+  SetLastError(!typeSeen   ? ERROR_RESOURCE_TYPE_NOT_FOUND
+               : !nameSeen ? ERROR_RESOURCE_NAME_NOT_FOUND
+                           : ERROR_RESOURCE_LANG_NOT_FOUND);
   return nullptr;
 }
 
@@ -216,7 +226,9 @@ extern "C" HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
   return const_cast<BYTE *>(e->data);
 }
 
-extern "C" LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
+extern "C" LPVOID WINAPI LockResource(HGLOBAL hResData) {
+  return hResData;
+}
 
 extern "C" DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
   const kernel32::ResourceEntry *e = AsEntry(hResInfo);
@@ -228,4 +240,6 @@ extern "C" DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
 }
 
 // Resources are never freed; the function has nothing to do and reports FALSE, as in Win32.
-extern "C" BOOL WINAPI FreeResource(HGLOBAL hResData) { return FALSE; }
+extern "C" BOOL WINAPI FreeResource(HGLOBAL hResData) {
+  return FALSE;
+}

@@ -95,7 +95,8 @@ extern "C" int WINAPI LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, 
       size_t fit = text.size();
       if (fit > static_cast<size_t>(cchBufferMax) - 1) {
         fit = static_cast<size_t>(cchBufferMax) - 1;
-        while (fit > 0 && (static_cast<unsigned char>(text[fit]) & 0xC0) == 0x80) --fit;  // whole characters only
+        while (fit > 0 && (static_cast<unsigned char>(text[fit]) & 0xC0) == 0x80)
+          --fit;  // whole characters only
       }
       std::memcpy(lpBuffer, text.data(), fit);
       lpBuffer[fit] = 0;

@@ -66,8 +66,8 @@ extern "C" HICON WINAPI LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
   auto key = std::make_pair(hInstance, user::Key(lpIconName));
   auto it = loaded.find(key);
   if (it != loaded.end()) return it->second;
-  HICON icon = user::IconFromGroup(reinterpret_cast<HMODULE>(hInstance), lpIconName, GetSystemMetrics(SM_CXICON),
-                                   GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+  HICON icon = user::IconFromGroup(reinterpret_cast<HMODULE>(hInstance), lpIconName,
+                                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
   if (icon) loaded[key] = icon;
   return icon;
 }

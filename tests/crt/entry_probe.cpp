@@ -11,7 +11,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   std::printf("line=[%s]\n", lpCmdLine);
   std::printf("full=[%s]\n", GetCommandLine());
   std::printf("show=%d\n", nShowCmd);
-  std::printf("instance=%s\n", hInstance && hInstance == (HINSTANCE)GetModuleHandle(NULL) ? "module" : "other");
+  std::printf("instance=%s\n",
+              hInstance && hInstance == (HINSTANCE)GetModuleHandle(NULL) ? "module" : "other");
   std::printf("previous=%s\n", hPrevInstance ? "set" : "null");
   std::fflush(stdout);
   if (std::strncmp(lpCmdLine, "exit ", 5) == 0) ExitProcess(static_cast<UINT>(std::atoi(lpCmdLine + 5)));

@@ -59,13 +59,16 @@ ProbeRun RunProbe(const std::vector<std::string> &args, std::vector<std::string>
   return run;
 }
 
-std::vector<std::string> Headless() { return {"WINLAYER_DISPLAY=headless", "LC_ALL=C.UTF-8"}; }
+std::vector<std::string> Headless() {
+  return {"WINLAYER_DISPLAY=headless", "LC_ALL=C.UTF-8"};
+}
 
 TEST(Entry, WinMainGetsTheCommandLineAfterTheProgram) {
   ProbeRun run = RunProbe({"17", "two words", "a\"quote"}, Headless());
   EXPECT_EQ(run.status, 17) << run.err;
   EXPECT_NE(run.out.find("line=[17 \"two words\" \"a\\\"quote\"]\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(std::string("full=[") + ENTRY_PROBE + " 17 \"two words\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::string("full=[") + ENTRY_PROBE + " 17 \"two words\""), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("show=10\n"), std::string::npos) << run.out;  // SW_SHOWDEFAULT
   EXPECT_NE(run.out.find("instance=module\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("previous=null\n"), std::string::npos) << run.out;

@@ -8,7 +8,9 @@
 
 namespace {
 
-HINSTANCE Self() { return reinterpret_cast<HINSTANCE>(GetModuleHandle(NULL)); }
+HINSTANCE Self() {
+  return reinterpret_cast<HINSTANCE>(GetModuleHandle(NULL));
+}
 
 TEST(LoadIcon, TheProgramsIconsByNameAndOrdinal) {
   const LPCSTR names[] = {"AppIcon", "appicon", MAKEINTRESOURCE(IDI_NUMBERED)};
@@ -52,7 +54,7 @@ TEST(LoadImage, IconsAtTheAskedSize) {
   const Case cases[] = {
       {16, 16, LR_DEFAULTCOLOR, 16, 16},
       {48, 40, LR_DEFAULTCOLOR, 48, 40},
-      {0, 0, LR_DEFAULTSIZE, 32, 32},  // the system's icon size
+      {0, 0, LR_DEFAULTSIZE, 32, 32},   // the system's icon size
       {0, 0, LR_DEFAULTCOLOR, 32, 32},  // the image's own size
   };
   for (const Case &c : cases) {

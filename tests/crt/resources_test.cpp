@@ -10,7 +10,9 @@
 
 namespace {
 
-HMODULE Self() { return GetModuleHandle(NULL); }
+HMODULE Self() {
+  return GetModuleHandle(NULL);
+}
 
 TEST(Resources, TheProgramModuleIsFixedAndNotNull) {
   EXPECT_NE(Self(), nullptr);
@@ -70,7 +72,8 @@ TEST(Resources, FailuresSayWhatWasMissing) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SetLastError(0);
-    HRSRC found = c.language ? FindResourceEx(Self(), c.type, c.name, c.language) : FindResource(Self(), c.name, c.type);
+    HRSRC found = c.language ? FindResourceEx(Self(), c.type, c.name, c.language)
+                             : FindResource(Self(), c.name, c.type);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(GetLastError(), c.error);
   }
@@ -78,7 +81,8 @@ TEST(Resources, FailuresSayWhatWasMissing) {
   EXPECT_EQ(SizeofResource(Self(), reinterpret_cast<HRSRC>(const_cast<Case *>(&cases[0]))), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
   EXPECT_EQ(LoadResource(Self(), nullptr), nullptr);
-  EXPECT_EQ(FindResource(reinterpret_cast<HMODULE>(0x1234), MAKEINTRESOURCE(IDD_NUMBERED), RT_DIALOG), nullptr);
+  EXPECT_EQ(FindResource(reinterpret_cast<HMODULE>(0x1234), MAKEINTRESOURCE(IDD_NUMBERED), RT_DIALOG),
+            nullptr);
 }
 
 TEST(Resources, LanguagesAreKeptApart) {
@@ -104,15 +108,11 @@ TEST(LoadString, TruncatesAtTheBufferAndAlwaysTerminates) {
     const char *text;
   };
   const Case cases[] = {
-      {IDS_HELLO, 1, 0, ""},
-      {IDS_HELLO, 2, 1, "H"},
-      {IDS_HELLO, 5, 4, "Hell"},
-      {IDS_HELLO, 6, 5, "Hello"},  // exact: the text and its NUL
-      {IDS_HELLO, 7, 5, "Hello"},
-      {IDS_ONE, 2, 1, "x"},
+      {IDS_HELLO, 1, 0, ""},           {IDS_HELLO, 2, 1, "H"},
+      {IDS_HELLO, 5, 4, "Hell"},       {IDS_HELLO, 6, 5, "Hello"},  // exact: the text and its NUL
+      {IDS_HELLO, 7, 5, "Hello"},      {IDS_ONE, 2, 1, "x"},
       {IDS_CAFE, 5, 3, "caf"},  // "é" is two bytes: not cut in half
-      {IDS_CAFE, 6, 5, "caf\xC3\xA9"},
-      {IDS_LAST, 64, 17, "last of its block"},
+      {IDS_CAFE, 6, 5, "caf\xC3\xA9"}, {IDS_LAST, 64, 17, "last of its block"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " in " + std::to_string(c.size));

@@ -64,7 +64,8 @@ ImageBuilder TwoEntries() {
 
 TEST(ResourceImage, ReadsEveryEntryInPlace) {
   ImageBuilder b = TwoEntries();
-  std::vector<kernel32::ResourceEntry> entries = kernel32::ParseResourceImage(b.bytes().data(), b.bytes().size());
+  std::vector<kernel32::ResourceEntry> entries =
+      kernel32::ParseResourceImage(b.bytes().data(), b.bytes().size());
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_TRUE(entries[0].type.isOrdinal);
   EXPECT_EQ(entries[0].type.ordinal, 5);
@@ -72,7 +73,8 @@ TEST(ResourceImage, ReadsEveryEntryInPlace) {
   EXPECT_EQ(entries[0].language, 0x0409);
   EXPECT_EQ(entries[0].memoryFlags, 0x1030);
   ASSERT_EQ(entries[0].size, 5u);
-  EXPECT_EQ(std::vector<uint8_t>(entries[0].data, entries[0].data + 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(std::vector<uint8_t>(entries[0].data, entries[0].data + 5),
+            (std::vector<uint8_t>{1, 2, 3, 4, 5}));
   EXPECT_GE(entries[0].data, b.bytes().data());  // in place, not copied
   EXPECT_LT(entries[0].data, b.bytes().data() + b.bytes().size());
   EXPECT_FALSE(entries[1].type.isOrdinal);

@@ -58,7 +58,9 @@ std::string ToUtf8(const std::u16string &s) {
   return out;
 }
 
-std::u16string Ascii16(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Ascii16(const std::string &s) {
+  return std::u16string(s.begin(), s.end());
+}
 
 struct Control {
   uint32_t style = 0, exStyle = 0, helpId = 0, id = 0;
@@ -76,13 +78,13 @@ struct ControlKind {
 
 // The control statements and their documented default styles.
 const ControlKind kControls[] = {
-    {"LTEXT", kStatic, 0x0 | kWsGroup, true},         // SS_LEFT
-    {"RTEXT", kStatic, 0x2 | kWsGroup, true},         // SS_RIGHT
-    {"CTEXT", kStatic, 0x1 | kWsGroup, true},         // SS_CENTER
+    {"LTEXT", kStatic, 0x0 | kWsGroup, true},                  // SS_LEFT
+    {"RTEXT", kStatic, 0x2 | kWsGroup, true},                  // SS_RIGHT
+    {"CTEXT", kStatic, 0x1 | kWsGroup, true},                  // SS_CENTER
     {"EDITTEXT", kEdit, 0x0 | kWsBorder | kWsTabStop, false},  // ES_LEFT
-    {"LISTBOX", kListBox, 0x1 | kWsBorder, false},    // LBS_NOTIFY
-    {"COMBOBOX", kComboBox, 0x1 | kWsTabStop, false},  // CBS_SIMPLE
-    {"PUSHBUTTON", kButton, 0x0 | kWsTabStop, true},   // BS_PUSHBUTTON
+    {"LISTBOX", kListBox, 0x1 | kWsBorder, false},             // LBS_NOTIFY
+    {"COMBOBOX", kComboBox, 0x1 | kWsTabStop, false},          // CBS_SIMPLE
+    {"PUSHBUTTON", kButton, 0x0 | kWsTabStop, true},           // BS_PUSHBUTTON
     {"DEFPUSHBUTTON", kButton, 0x1 | kWsTabStop, true},
     {"CHECKBOX", kButton, 0x2 | kWsTabStop, true},
     {"AUTOCHECKBOX", kButton, 0x3 | kWsTabStop, true},
@@ -129,9 +131,12 @@ class Parser {
   [[noreturn]] void FailHere(const std::string &message) const { Fail(Peek().where, message); }
   std::string Describe(const Token &t) const {
     switch (t.kind) {
-      case TokenKind::End: return "end of file";
-      case TokenKind::String: return "\"" + ToUtf8(t.str) + "\"";
-      default: return "'" + t.text + "'";
+      case TokenKind::End:
+        return "end of file";
+      case TokenKind::String:
+        return "\"" + ToUtf8(t.str) + "\"";
+      default:
+        return "'" + t.text + "'";
     }
   }
   void Expect(const char *p) {
@@ -170,9 +175,12 @@ class Parser {
   uint32_t AddExpr(int d) {
     uint32_t v = MulExpr(d);
     for (;;) {
-      if (IsPunct("+")) Next(), v += MulExpr(d);
-      else if (IsPunct("-")) Next(), v -= MulExpr(d);
-      else return v;
+      if (IsPunct("+"))
+        Next(), v += MulExpr(d);
+      else if (IsPunct("-"))
+        Next(), v -= MulExpr(d);
+      else
+        return v;
     }
   }
   uint32_t MulExpr(int d) {
@@ -185,7 +193,8 @@ class Parser {
         Location w = Next().where;
         uint32_t r = Unary(d);
         if (r == 0) Fail(w, "division by zero");
-        v = static_cast<uint32_t>(static_cast<int32_t>(v) / static_cast<int32_t>(r == 0xFFFFFFFF && v == 0x80000000 ? 1 : r));
+        v = static_cast<uint32_t>(static_cast<int32_t>(v) /
+                                  static_cast<int32_t>(r == 0xFFFFFFFF && v == 0x80000000 ? 1 : r));
       } else {
         return v;
       }
@@ -236,22 +245,33 @@ class Parser {
       return id;
     }
     id.isOrdinal = false;
-    if (Peek().kind == TokenKind::String) id.name = AsciiUpper(Next().str);
-    else if (Peek().kind == TokenKind::Ident) id.name = AsciiUpper(Ascii16(Next().text));
-    else FailHere("expected a name or number but found " + Describe(Peek()));
+    if (Peek().kind == TokenKind::String)
+      id.name = AsciiUpper(Next().str);
+    else if (Peek().kind == TokenKind::Ident)
+      id.name = AsciiUpper(Ascii16(Next().text));
+    else
+      FailHere("expected a name or number but found " + Describe(Peek()));
     if (id.name.empty()) FailHere("a resource name cannot be empty");
     return id;
   }
   void MemoryOptions(uint16_t &flags) {
     for (;;) {
-      if (IsKeyword("PRELOAD")) flags |= kPreload;
-      else if (IsKeyword("LOADONCALL")) flags &= ~kPreload;
-      else if (IsKeyword("MOVEABLE")) flags |= kMoveable;
-      else if (IsKeyword("FIXED")) flags &= ~(kMoveable | kDiscardable);
-      else if (IsKeyword("PURE")) flags |= kPure;
-      else if (IsKeyword("IMPURE")) flags &= ~(kPure | kDiscardable);
-      else if (IsKeyword("DISCARDABLE")) flags |= kDiscardable | kMoveable | kPure;
-      else return;
+      if (IsKeyword("PRELOAD"))
+        flags |= kPreload;
+      else if (IsKeyword("LOADONCALL"))
+        flags &= ~kPreload;
+      else if (IsKeyword("MOVEABLE"))
+        flags |= kMoveable;
+      else if (IsKeyword("FIXED"))
+        flags &= ~(kMoveable | kDiscardable);
+      else if (IsKeyword("PURE"))
+        flags |= kPure;
+      else if (IsKeyword("IMPURE"))
+        flags &= ~(kPure | kDiscardable);
+      else if (IsKeyword("DISCARDABLE"))
+        flags |= kDiscardable | kMoveable | kPure;
+      else
+        return;
       Next();
     }
   }
@@ -331,26 +351,32 @@ ResId Parser::ControlText() {
     return text;
   }
   text.isOrdinal = false;
-  if (Peek().kind == TokenKind::String) text.name = Next().str;
-  else if (Peek().kind == TokenKind::Ident) text.name = Ascii16(Next().text);  // a resource name, e.g. an icon's
-  else FailHere("expected the control's text but found " + Describe(Peek()));
+  if (Peek().kind == TokenKind::String)
+    text.name = Next().str;
+  else if (Peek().kind == TokenKind::Ident)
+    text.name = Ascii16(Next().text);  // a resource name, e.g. an icon's
+  else
+    FailHere("expected the control's text but found " + Describe(Peek()));
   return text;
 }
 
 // A window class: the six predefined names become their ordinals.
 ResId Parser::ClassName() {
-  static const std::pair<const char *, uint16_t> kClasses[] = {{"BUTTON", kButton},       {"EDIT", kEdit},
-                                                               {"STATIC", kStatic},       {"LISTBOX", kListBox},
-                                                               {"SCROLLBAR", kScrollBar}, {"COMBOBOX", kComboBox}};
+  static const std::pair<const char *, uint16_t> kClasses[] = {
+      {"BUTTON", kButton},   {"EDIT", kEdit},           {"STATIC", kStatic},
+      {"LISTBOX", kListBox}, {"SCROLLBAR", kScrollBar}, {"COMBOBOX", kComboBox}};
   ResId cls;
   if (StartsExpression()) {
     cls.ordinal = static_cast<uint16_t>(Expr());
     return cls;
   }
   std::u16string name;
-  if (Peek().kind == TokenKind::String) name = Next().str;
-  else if (Peek().kind == TokenKind::Ident) name = Ascii16(Next().text);
-  else FailHere("expected a class name but found " + Describe(Peek()));
+  if (Peek().kind == TokenKind::String)
+    name = Next().str;
+  else if (Peek().kind == TokenKind::Ident)
+    name = Ascii16(Next().text);
+  else
+    FailHere("expected a class name but found " + Describe(Peek()));
   std::u16string upper = AsciiUpper(name);
   for (const auto &[n, ordinal] : kClasses)
     if (upper == Ascii16(n)) {
@@ -439,7 +465,7 @@ void Parser::Dialog(const ResId &name, const Location &where, bool ex) {
   std::u16string caption, face;
   uint16_t pointSize = 0, weight = 0;
   uint8_t italic = 0, charset = 1;  // DEFAULT_CHARSET
-  ResId menu, cls;  // ordinal 0: none
+  ResId menu, cls;                  // ordinal 0: none
   for (;;) {
     if (IsKeyword("STYLE")) {
       Next();
@@ -500,9 +526,12 @@ void Parser::Dialog(const ResId &name, const Location &where, bool ex) {
 
   Bytes b;
   auto putId = [&](const ResId &id, bool zeroIsNone) {
-    if (!id.isOrdinal) b.Str(id.name);
-    else if (zeroIsNone && id.ordinal == 0) b.U16(0);
-    else b.U16(0xFFFF), b.U16(id.ordinal);
+    if (!id.isOrdinal)
+      b.Str(id.name);
+    else if (zeroIsNone && id.ordinal == 0)
+      b.U16(0);
+    else
+      b.U16(0xFFFF), b.U16(id.ordinal);
   };
   if (ex) {
     b.U16(1);
@@ -539,11 +568,15 @@ void Parser::Dialog(const ResId &name, const Location &where, bool ex) {
       b.U32(c.exStyle);
     }
     b.U16(c.x), b.U16(c.y), b.U16(c.cx), b.U16(c.cy);
-    if (ex) b.U32(c.id);
-    else b.U16(static_cast<uint16_t>(c.id));
+    if (ex)
+      b.U32(c.id);
+    else
+      b.U16(static_cast<uint16_t>(c.id));
     putId(c.cls, false);
-    if (c.text.isOrdinal) b.U16(0xFFFF), b.U16(c.text.ordinal);
-    else b.Str(c.text.name);
+    if (c.text.isOrdinal)
+      b.U16(0xFFFF), b.U16(c.text.ordinal);
+    else
+      b.Str(c.text.name);
     b.U16(0);  // no creation data
   }
   r.data = std::move(b.b);
@@ -579,7 +612,9 @@ namespace {
 uint16_t Read16(const std::string &s, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
 }
-uint32_t Read32(const std::string &s, size_t at) { return Read16(s, at) | static_cast<uint32_t>(Read16(s, at + 2)) << 16; }
+uint32_t Read32(const std::string &s, size_t at) {
+  return Read16(s, at) | static_cast<uint32_t>(Read16(s, at + 2)) << 16;
+}
 }  // namespace
 
 // name ICON "file.ico": one RT_ICON per image, with consecutive ordinals, and an
@@ -608,7 +643,8 @@ void Parser::IconGroup(const ResId &name, const Location &where) {
   for (uint16_t k = 0; k < count; ++k) {
     size_t e = 6 + 16 * static_cast<size_t>(k);
     uint32_t bytes = Read32(ico, e + 8), offset = Read32(ico, e + 12);
-    if (offset > ico.size() || bytes > ico.size() - offset) bad("image " + std::to_string(k) + " runs past the end");
+    if (offset > ico.size() || bytes > ico.size() - offset)
+      bad("image " + std::to_string(k) + " runs past the end");
     uint16_t planes = Read16(ico, e + 4), bpp = Read16(ico, e + 6);
     // Some icon files leave planes and depth 0 in the directory; the image header has them.
     if ((planes == 0 || bpp == 0) && bytes >= 16 && Read32(ico, offset) == 40) {
@@ -655,8 +691,10 @@ void Parser::VersionBlock(const Location &begin, std::vector<VersionNode> &child
         } else if (StartsExpression()) {
           sawLong_ = false;
           uint32_t v = Expr();
-          if (sawLong_) binary.U32(v);
-          else binary.U16(static_cast<uint16_t>(v));
+          if (sawLong_)
+            binary.U32(v);
+          else
+            binary.U16(static_cast<uint16_t>(v));
           anyNumber = true;
         } else {
           break;
@@ -718,13 +756,20 @@ void Parser::VersionInfo(const ResId &name, const Location &where) {
       fixed[at + 1] = parts[2] << 16 | parts[3];
       continue;
     }
-    if (IsKeyword("FILEFLAGSMASK")) slot = 6;
-    else if (IsKeyword("FILEFLAGS")) slot = 7;
-    else if (IsKeyword("FILEOS")) slot = 8;
-    else if (IsKeyword("FILETYPE")) slot = 9;
-    else if (IsKeyword("FILESUBTYPE")) slot = 10;
-    else if (CommonOption(r)) continue;
-    else break;
+    if (IsKeyword("FILEFLAGSMASK"))
+      slot = 6;
+    else if (IsKeyword("FILEFLAGS"))
+      slot = 7;
+    else if (IsKeyword("FILEOS"))
+      slot = 8;
+    else if (IsKeyword("FILETYPE"))
+      slot = 9;
+    else if (IsKeyword("FILESUBTYPE"))
+      slot = 10;
+    else if (CommonOption(r))
+      continue;
+    else
+      break;
     Next();
     fixed[slot] = Expr();
   }
@@ -751,9 +796,9 @@ void Parser::VersionInfo(const ResId &name, const Location &where) {
 // ---- The script ----
 
 std::vector<Resource> Parser::Run() {
-  static const char *const kUnsupported[] = {"MENU",   "MENUEX",       "ACCELERATORS", "BITMAP",
-                                             "CURSOR", "RCDATA",       "FONT",         "HTML",
-                                             "MESSAGETABLE", "TEXTINCLUDE", "DLGINIT", "TOOLBAR"};
+  static const char *const kUnsupported[] = {"MENU",         "MENUEX",      "ACCELERATORS", "BITMAP",
+                                             "CURSOR",       "RCDATA",      "FONT",         "HTML",
+                                             "MESSAGETABLE", "TEXTINCLUDE", "DLGINIT",      "TOOLBAR"};
   while (!AtEnd()) {
     if (IsKeyword("LANGUAGE")) {
       Next();

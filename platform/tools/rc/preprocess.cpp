@@ -48,10 +48,10 @@ bool IsCFile(const std::string &path) {
 // The C library's own headers, which our platform headers include for their C declarations:
 // they hold nothing a script can use, so one that is not on the search path is skipped.
 bool IsCLibraryHeader(const std::string &name) {
-  static const std::set<std::string> kNames = {
-      "assert.h", "ctype.h",  "errno.h",   "float.h",  "limits.h", "locale.h", "math.h",
-      "setjmp.h", "signal.h", "stdarg.h",  "stddef.h", "stdint.h", "stdio.h",  "stdlib.h",
-      "string.h", "time.h",   "wchar.h",   "wctype.h", "stdbool.h", "inttypes.h"};
+  static const std::set<std::string> kNames = {"assert.h", "ctype.h",  "errno.h",  "float.h",   "limits.h",
+                                               "locale.h", "math.h",   "setjmp.h", "signal.h",  "stdarg.h",
+                                               "stddef.h", "stdint.h", "stdio.h",  "stdlib.h",  "string.h",
+                                               "time.h",   "wchar.h",  "wctype.h", "stdbool.h", "inttypes.h"};
   return kNames.count(name) > 0;
 }
 
@@ -72,7 +72,8 @@ std::vector<Line> SplitLines(const std::string &text, const std::string &path) {
   if (n >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;  // UTF-8 byte-order mark
   for (; i < n; ++i) {
     char c = text[i];
-    if (c == '\\' && (i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))) {
+    if (c == '\\' &&
+        (i + 1 < n && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n')))) {
       i += text[i + 1] == '\r' ? 2 : 1;
       ++line;
       continue;
@@ -132,8 +133,12 @@ class Evaluator {
   }
 
  private:
-  std::string Text() const { return pos_ < t_.size() ? (t_[pos_].kind == TokenKind::String ? "\"" : t_[pos_].text) : ""; }
-  bool Is(const char *op) const { return pos_ < t_.size() && t_[pos_].kind == TokenKind::Punct && t_[pos_].text == op; }
+  std::string Text() const {
+    return pos_ < t_.size() ? (t_[pos_].kind == TokenKind::String ? "\"" : t_[pos_].text) : "";
+  }
+  bool Is(const char *op) const {
+    return pos_ < t_.size() && t_[pos_].kind == TokenKind::Punct && t_[pos_].text == op;
+  }
   void Check(int depth) const {
     if (depth > kMaxExpressionDepth) Fail(where_, "#if expression nested too deeply");
   }
@@ -154,8 +159,8 @@ class Evaluator {
   // Binary operators by precedence level, loosest first.
   int64_t Binary(int level, int d) {
     static const std::vector<std::vector<std::string>> kLevels = {
-        {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-        {"*", "/", "%"}};
+        {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+        {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     if (level == static_cast<int>(kLevels.size())) return Unary(d);
     int64_t left = Binary(level + 1, d);
     for (;;) {
@@ -167,26 +172,44 @@ class Evaluator {
       int64_t right = Binary(level + 1, d);
       uint64_t l = static_cast<uint64_t>(left), r = static_cast<uint64_t>(right);
       const std::string &o = *op;
-      if (o == "||") left = (left || right);
-      else if (o == "&&") left = (left && right);
-      else if (o == "|") left = Wrap(l | r);
-      else if (o == "^") left = Wrap(l ^ r);
-      else if (o == "&") left = Wrap(l & r);
-      else if (o == "==") left = left == right;
-      else if (o == "!=") left = left != right;
-      else if (o == "<") left = left < right;
-      else if (o == ">") left = left > right;
-      else if (o == "<=") left = left <= right;
-      else if (o == ">=") left = left >= right;
-      else if (o == "<<") left = Wrap(l << (r & 63));
-      else if (o == ">>") left = left >> (r & 63);
-      else if (o == "+") left = Wrap(l + r);
-      else if (o == "-") left = Wrap(l - r);
-      else if (o == "*") left = Wrap(l * r);
+      if (o == "||")
+        left = (left || right);
+      else if (o == "&&")
+        left = (left && right);
+      else if (o == "|")
+        left = Wrap(l | r);
+      else if (o == "^")
+        left = Wrap(l ^ r);
+      else if (o == "&")
+        left = Wrap(l & r);
+      else if (o == "==")
+        left = left == right;
+      else if (o == "!=")
+        left = left != right;
+      else if (o == "<")
+        left = left < right;
+      else if (o == ">")
+        left = left > right;
+      else if (o == "<=")
+        left = left <= right;
+      else if (o == ">=")
+        left = left >= right;
+      else if (o == "<<")
+        left = Wrap(l << (r & 63));
+      else if (o == ">>")
+        left = left >> (r & 63);
+      else if (o == "+")
+        left = Wrap(l + r);
+      else if (o == "-")
+        left = Wrap(l - r);
+      else if (o == "*")
+        left = Wrap(l * r);
       else {
         if (right == 0) Fail(where_, "division by zero in #if expression");
-        if (left == INT64_MIN && right == -1) left = o == "/" ? INT64_MIN : 0;
-        else left = o == "/" ? left / right : left % right;
+        if (left == INT64_MIN && right == -1)
+          left = o == "/" ? INT64_MIN : 0;
+        else
+          left = o == "/" ? left / right : left % right;
       }
     }
   }
@@ -208,7 +231,8 @@ class Evaluator {
     const Token &t = t_[pos_++];
     if (t.kind == TokenKind::Number) return t.value;
     if (t.kind == TokenKind::Ident) return 0;  // a name that is not a macro counts as 0, as in C
-    Fail(where_, "unexpected '" + (t.kind == TokenKind::String ? std::string("\"") : t.text) + "' in #if expression");
+    Fail(where_,
+         "unexpected '" + (t.kind == TokenKind::String ? std::string("\"") : t.text) + "' in #if expression");
   }
 
   const std::vector<Token> &t_;
@@ -276,13 +300,14 @@ void Preprocessor::ProcessFile(const std::string &path, const std::string &text,
     std::vector<Token> expanded;
     Expand(tokens, expanded, expanding, where, 0);
     if (out_.size() + expanded.size() > kMaxScriptTokens) Fail(where, "script too large");
-    out_.insert(out_.end(), std::make_move_iterator(expanded.begin()), std::make_move_iterator(expanded.end()));
+    out_.insert(out_.end(), std::make_move_iterator(expanded.begin()),
+                std::make_move_iterator(expanded.end()));
   }
   if (!conds.empty()) Fail({path, conds.back().line}, "#if without #endif");
 }
 
-void Preprocessor::Expand(const std::vector<Token> &in, std::vector<Token> &out, std::vector<std::string> &active,
-                          const Location &where, int depth) const {
+void Preprocessor::Expand(const std::vector<Token> &in, std::vector<Token> &out,
+                          std::vector<std::string> &active, const Location &where, int depth) const {
   if (depth > kMaxExpansionDepth) Fail(where, "macro expansion nested too deeply");
   for (const Token &t : in) {
     if (t.kind == TokenKind::Ident) {
@@ -335,8 +360,8 @@ int64_t Preprocessor::EvaluateCondition(const std::vector<Token> &tokens, const 
   return Evaluator(expanded, where).Run();
 }
 
-void Preprocessor::Directive(const std::string &line, const Location &where, const std::string &path, bool script,
-                             int depth, std::vector<Conditional> &conds) {
+void Preprocessor::Directive(const std::string &line, const Location &where, const std::string &path,
+                             bool script, int depth, std::vector<Conditional> &conds) {
   size_t i = SkipSpace(line, 0);
   size_t start = i;
   while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) ++i;
@@ -387,9 +412,12 @@ void Preprocessor::Directive(const std::string &line, const Location &where, con
   if (name == "include") {
     if (depth >= kMaxIncludeDepth) Fail(where, "#include nested too deeply");
     char close;
-    if (!rest.empty() && rest[0] == '"') close = '"';
-    else if (!rest.empty() && rest[0] == '<') close = '>';
-    else Fail(where, "#include expects \"file\" or <file>");
+    if (!rest.empty() && rest[0] == '"')
+      close = '"';
+    else if (!rest.empty() && rest[0] == '<')
+      close = '>';
+    else
+      Fail(where, "#include expects \"file\" or <file>");
     size_t end = rest.find(close, 1);
     if (end == std::string::npos || end == 1) Fail(where, "bad #include file name");
     std::string file = rest.substr(1, end - 1);
@@ -406,7 +434,8 @@ void Preprocessor::Directive(const std::string &line, const Location &where, con
     size_t j = 0;
     while (j < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[j])) || rest[j] == '_')) ++j;
     std::string macro = rest.substr(0, j);
-    if (macro.empty() || std::isdigit(static_cast<unsigned char>(macro[0]))) Fail(where, "#define needs a name");
+    if (macro.empty() || std::isdigit(static_cast<unsigned char>(macro[0])))
+      Fail(where, "#define needs a name");
     Macro m;
     if (j < rest.size() && rest[j] == '(') {
       m.function = true;

@@ -21,9 +21,9 @@ struct Options {
 
 struct Result {
   bool ok = false;
-  std::vector<uint8_t> res;           // the .RES image
-  std::vector<std::string> inputs;    // every file read: the script, its includes, its icons
-  std::string error;                  // "file(line): error: message" when !ok
+  std::vector<uint8_t> res;         // the .RES image
+  std::vector<std::string> inputs;  // every file read: the script, its includes, its icons
+  std::string error;                // "file(line): error: message" when !ok
 };
 
 // Compiles the script at `path`. Never throws.

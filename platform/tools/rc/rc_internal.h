@@ -29,10 +29,10 @@ enum class TokenKind { Ident, Number, String, Punct, End };
 
 struct Token {
   TokenKind kind = TokenKind::End;
-  std::string text;      // identifier, punctuator or the number as written
-  uint32_t value = 0;    // numbers
-  bool isLong = false;   // numbers with an L suffix (DWORD in binary VALUEs)
-  std::u16string str;    // strings, escapes resolved
+  std::string text;     // identifier, punctuator or the number as written
+  uint32_t value = 0;   // numbers
+  bool isLong = false;  // numbers with an L suffix (DWORD in binary VALUEs)
+  std::u16string str;   // strings, escapes resolved
   Location where;
 };
 
@@ -62,11 +62,11 @@ class Preprocessor {
     std::vector<Token> body;
   };
   struct Conditional {
-    bool active;       // lines here are processed
-    bool taken;        // some branch of this #if was taken
+    bool active;  // lines here are processed
+    bool taken;   // some branch of this #if was taken
     bool parentActive;
     bool sawElse;
-    int line;          // of the #if, for a missing #endif
+    int line;  // of the #if, for a missing #endif
   };
 
   void ProcessFile(const std::string &path, const std::string &text, bool script, int depth);
@@ -136,6 +136,7 @@ struct Resource {
 std::vector<uint8_t> WriteRes(const std::vector<Resource> &resources);
 
 // Parses the preprocessed tokens into resources (icons are read through `pre`).
-std::vector<Resource> ParseScript(const std::vector<Token> &tokens, Preprocessor &pre, const Options &options);
+std::vector<Resource> ParseScript(const std::vector<Token> &tokens, Preprocessor &pre,
+                                  const Options &options);
 
 }  // namespace rc

@@ -8,7 +8,9 @@
 
 namespace rc {
 
-void Fail(const Location &where, const std::string &message) { throw Error{where, message}; }
+void Fail(const Location &where, const std::string &message) {
+  throw Error{where, message};
+}
 
 bool Utf8ToUtf16(const std::string &in, std::u16string *out) {
   size_t i = 0, n = in.size();
@@ -61,9 +63,15 @@ std::u16string AsciiUpper(std::u16string s) {
 
 namespace {
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || IsDigit(c);
+}
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -103,18 +111,41 @@ size_t ReadString(const std::string &text, size_t i, bool wide, const Location &
     char e = text[i + 1];
     i += 2;
     switch (e) {
-      case 'n': run += '\n'; continue;
-      case 't': run += '\t'; continue;
-      case 'r': run += '\r'; continue;
-      case 'a': run += '\a'; continue;
-      case 'b': run += '\b'; continue;
-      case 'f': run += '\f'; continue;
-      case 'v': run += '\v'; continue;
-      case '\\': run += '\\'; continue;
-      case '"': run += '"'; continue;
-      case '\'': run += '\''; continue;
-      case '?': run += '?'; continue;
-      default: break;
+      case 'n':
+        run += '\n';
+        continue;
+      case 't':
+        run += '\t';
+        continue;
+      case 'r':
+        run += '\r';
+        continue;
+      case 'a':
+        run += '\a';
+        continue;
+      case 'b':
+        run += '\b';
+        continue;
+      case 'f':
+        run += '\f';
+        continue;
+      case 'v':
+        run += '\v';
+        continue;
+      case '\\':
+        run += '\\';
+        continue;
+      case '"':
+        run += '"';
+        continue;
+      case '\'':
+        run += '\'';
+        continue;
+      case '?':
+        run += '?';
+        continue;
+      default:
+        break;
     }
     uint32_t unit = 0;
     if (e >= '0' && e <= '7') {

@@ -29,10 +29,11 @@ const BadScript kBad[] = {
     {"missing BEGIN", "STRINGTABLE\n  1, \"a\"\nEND\n", "test.rc(2)", "expected BEGIN"},
     {"unknown control", "1 DIALOG 0, 0, 1, 1\nBEGIN\n  SLIDER 1, 2, 3, 4\nEND\n", "test.rc(3)",
      "unknown control statement 'SLIDER'"},
-    {"undefined name", "1 DIALOG 0, 0, 1, 1\nBEGIN\n  PUSHBUTTON \"a\", IDC_NOPE, 0, 0, 1, 1\nEND\n", "test.rc(3)",
-     "'IDC_NOPE' is not defined"},
+    {"undefined name", "1 DIALOG 0, 0, 1, 1\nBEGIN\n  PUSHBUTTON \"a\", IDC_NOPE, 0, 0, 1, 1\nEND\n",
+     "test.rc(3)", "'IDC_NOPE' is not defined"},
     {"missing comma", "1 DIALOG 0, 0, 1 1 BEGIN END\n", "test.rc(1)", "expected ','"},
-    {"duplicate string", "STRINGTABLE BEGIN\n1, \"a\"\n1, \"b\"\nEND\n", "test.rc(3)", "duplicate string id 1"},
+    {"duplicate string", "STRINGTABLE BEGIN\n1, \"a\"\n1, \"b\"\nEND\n", "test.rc(3)",
+     "duplicate string id 1"},
     {"duplicate resource", "1 DIALOG 0, 0, 1, 1 BEGIN END\n\n1 DIALOG 0, 0, 1, 1 BEGIN END\n", "test.rc(3)",
      "duplicate resource"},
     {"missing icon", "1 ICON \"none.ico\"\n", "test.rc(1)", "cannot open icon file 'none.ico'"},
@@ -49,9 +50,12 @@ const BadScript kBad[] = {
     {"font flag without a font", "\n1 DIALOG 0, 0, 1, 1\nSTYLE 0x40\nBEGIN\nEND\n", "test.rc(2)",
      "DS_SETFONT without a FONT statement"},
     {"macro explosion",
-     "#define A0 1\n#define A1 A0 A0\n#define A2 A1 A1\n#define A3 A2 A2\n#define A4 A3 A3\n#define A5 A4 A4\n"
-     "#define A6 A5 A5\n#define A7 A6 A6\n#define A8 A7 A7\n#define A9 A8 A8\n#define B0 A9 A9\n#define B1 B0 B0\n"
-     "#define B2 B1 B1\n#define B3 B2 B2\n#define B4 B3 B3\n#define B5 B4 B4\n#define B6 B5 B5\n#define B7 B6 B6\n"
+     "#define A0 1\n#define A1 A0 A0\n#define A2 A1 A1\n#define A3 A2 A2\n#define A4 A3 A3\n#define A5 A4 "
+     "A4\n"
+     "#define A6 A5 A5\n#define A7 A6 A6\n#define A8 A7 A7\n#define A9 A8 A8\n#define B0 A9 A9\n#define B1 "
+     "B0 B0\n"
+     "#define B2 B1 B1\n#define B3 B2 B2\n#define B4 B3 B3\n#define B5 B4 B4\n#define B6 B5 B5\n#define B7 "
+     "B6 B6\n"
      "#define B8 B7 B7\n#define B9 B8 B8\n#define C0 B9 B9\n#define C1 C0 C0\n#define C2 C1 C1\nC2\n",
      "test.rc(24)", "macro expansion too large"},
     {"mixed VALUE", "1 VERSIONINFO BEGIN VALUE \"k\", \"a\", 1 END\n", "test.rc(1)",

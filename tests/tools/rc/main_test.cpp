@@ -74,7 +74,13 @@ class RcTool : public ::testing::Test {
 TEST_F(RcTool, WritesTheImageAndItsDependencies) {
   Write("res/app.rc", "#include \"ids.h\"\nIDI_APP ICON \"app.ico\"\nSTRINGTABLE BEGIN 1, \"one\" END\n");
   Write("inc/ids.h", "#define IDI_APP 5\n");
-  std::string ico("\0\0\1\0\1\0" "\1\1\0\0\1\0\1\0" "\4\0\0\0" "\26\0\0\0" "abcd", 26);
+  std::string ico(
+      "\0\0\1\0\1\0"
+      "\1\1\0\0\1\0\1\0"
+      "\4\0\0\0"
+      "\26\0\0\0"
+      "abcd",
+      26);
   Write("res/app.ico", ico);
   std::string err;
   ASSERT_EQ(Run({"-I", "inc", "-d", "out/app.res.d", "-o", "out/app.res", "res/app.rc"}, &err), 1)
@@ -109,8 +115,12 @@ TEST_F(RcTool, FailureReportsAndLeavesNothing) {
 }
 
 TEST_F(RcTool, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"in.rc"}, {"-o", "out.res"}, {"-o"}, {"-x", "-o", "out.res", "in.rc"}, {"-o", "o.res", "a.rc", "b.rc"}};
+  const std::vector<std::vector<std::string>> cases = {{},
+                                                       {"in.rc"},
+                                                       {"-o", "out.res"},
+                                                       {"-o"},
+                                                       {"-x", "-o", "out.res", "in.rc"},
+                                                       {"-o", "o.res", "a.rc", "b.rc"}};
   Write("in.rc", "");
   for (const auto &args : cases) {
     std::string err;

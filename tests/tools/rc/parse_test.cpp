@@ -15,7 +15,9 @@ using rctest::U32;
 constexpr uint32_t kChildVisible = 0x50000000;  // WS_CHILD | WS_VISIBLE
 constexpr uint32_t kTabStop = 0x00010000, kGroup = 0x00020000, kBorder = 0x00800000;
 
-std::vector<std::string> Includes() { return {PLATFORM_INCLUDE}; }
+std::vector<std::string> Includes() {
+  return {PLATFORM_INCLUDE};
+}
 
 struct Item {
   uint32_t style, exStyle;
@@ -60,7 +62,8 @@ Template ReadDialog(const std::vector<uint8_t> &b) {
   t.style = U32(b, 0);
   t.exStyle = U32(b, 4);
   uint16_t count = U16(b, 8);
-  t.x = int16_t(U16(b, 10)), t.y = int16_t(U16(b, 12)), t.cx = int16_t(U16(b, 14)), t.cy = int16_t(U16(b, 16));
+  t.x = int16_t(U16(b, 10)), t.y = int16_t(U16(b, 12)), t.cx = int16_t(U16(b, 14)),
+  t.cy = int16_t(U16(b, 16));
   size_t at = 18;
   t.menu = ReadIdWords(b, at);
   t.cls = ReadIdWords(b, at);
@@ -116,39 +119,65 @@ struct ControlCase {
 // Each control statement with its documented default style; an optional style is added to it,
 // NOT takes bits away (defaults included).
 const ControlCase kControls[] = {
-    {"LTEXT \"&Name:\", -1, 1, 2, 30, 8", 0x82, nullptr, kChildVisible | kGroup | 0x0, 0, 1, 2, 30, 8, 0xFFFF, false, 0, u"&Name:"},
-    {"RTEXT \"r\", 10, 1, 2, 3, 4", 0x82, nullptr, kChildVisible | kGroup | 0x2, 0, 1, 2, 3, 4, 10, false, 0, u"r"},
-    {"CTEXT \"c\", 11, 1, 2, 3, 4, SS_NOPREFIX", 0x82, nullptr, kChildVisible | kGroup | 0x1 | 0x80, 0, 1, 2, 3, 4, 11, false, 0, u"c"},
-    {"EDITTEXT 12, 5, 6, 70, 12, ES_AUTOHSCROLL", 0x81, nullptr, kChildVisible | kBorder | kTabStop | 0x80, 0, 5, 6, 70, 12, 12, false, 0, u""},
-    {"EDITTEXT 13, 5, 6, 70, 12, ES_READONLY | NOT WS_BORDER, WS_EX_CLIENTEDGE", 0x81, nullptr, kChildVisible | kTabStop | 0x800, 0x200, 5, 6, 70, 12, 13, false, 0, u""},
-    {"LISTBOX 14, 0, 0, 50, 40, WS_VSCROLL", 0x83, nullptr, kChildVisible | kBorder | 0x1 | 0x00200000, 0, 0, 0, 50, 40, 14, false, 0, u""},
-    {"COMBOBOX 15, 0, 0, 50, 40, CBS_DROPDOWNLIST | WS_VSCROLL", 0x85, nullptr, kChildVisible | kTabStop | 0x3 | 0x00200000, 0, 0, 0, 50, 40, 15, false, 0, u""},
-    {"PUSHBUTTON \"P\", 16, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x0, 0, 1, 2, 3, 4, 16, false, 0, u"P"},
-    {"PUSHBUTTON \"Q\", 17, 1, 2, 3, 4, NOT WS_TABSTOP", 0x80, nullptr, kChildVisible, 0, 1, 2, 3, 4, 17, false, 0, u"Q"},
-    {"DEFPUSHBUTTON \"OK\", IDOK, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x1, 0, 1, 2, 3, 4, 1, false, 0, u"OK"},
-    {"CHECKBOX \"c\", 18, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x2, 0, 1, 2, 3, 4, 18, false, 0, u"c"},
-    {"AUTOCHECKBOX \"c\", 19, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x3, 0, 1, 2, 3, 4, 19, false, 0, u"c"},
-    {"RADIOBUTTON \"r\", 20, 1, 2, 3, 4, WS_GROUP", 0x80, nullptr, kChildVisible | kTabStop | kGroup | 0x4, 0, 1, 2, 3, 4, 20, false, 0, u"r"},
-    {"AUTORADIOBUTTON \"r\", 21, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x9, 0, 1, 2, 3, 4, 21, false, 0, u"r"},
-    {"STATE3 \"s\", 22, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x5, 0, 1, 2, 3, 4, 22, false, 0, u"s"},
-    {"AUTO3STATE \"s\", 23, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x6, 0, 1, 2, 3, 4, 23, false, 0, u"s"},
-    {"GROUPBOX \"Group\", 24, -1, -2, 100, 50", 0x80, nullptr, kChildVisible | 0x7, 0, -1, -2, 100, 50, 24, false, 0, u"Group"},
-    {"SCROLLBAR 25, 1, 2, 3, 4, SBS_VERT", 0x84, nullptr, kChildVisible | 0x1, 0, 1, 2, 3, 4, 25, false, 0, u""},
-    {"ICON \"AppIcon\", 26, 7, 8", 0x82, nullptr, kChildVisible | 0x3, 0, 7, 8, 0, 0, 26, false, 0, u"AppIcon"},
+    {"LTEXT \"&Name:\", -1, 1, 2, 30, 8", 0x82, nullptr, kChildVisible | kGroup | 0x0, 0, 1, 2, 30, 8, 0xFFFF,
+     false, 0, u"&Name:"},
+    {"RTEXT \"r\", 10, 1, 2, 3, 4", 0x82, nullptr, kChildVisible | kGroup | 0x2, 0, 1, 2, 3, 4, 10, false, 0,
+     u"r"},
+    {"CTEXT \"c\", 11, 1, 2, 3, 4, SS_NOPREFIX", 0x82, nullptr, kChildVisible | kGroup | 0x1 | 0x80, 0, 1, 2,
+     3, 4, 11, false, 0, u"c"},
+    {"EDITTEXT 12, 5, 6, 70, 12, ES_AUTOHSCROLL", 0x81, nullptr, kChildVisible | kBorder | kTabStop | 0x80, 0,
+     5, 6, 70, 12, 12, false, 0, u""},
+    {"EDITTEXT 13, 5, 6, 70, 12, ES_READONLY | NOT WS_BORDER, WS_EX_CLIENTEDGE", 0x81, nullptr,
+     kChildVisible | kTabStop | 0x800, 0x200, 5, 6, 70, 12, 13, false, 0, u""},
+    {"LISTBOX 14, 0, 0, 50, 40, WS_VSCROLL", 0x83, nullptr, kChildVisible | kBorder | 0x1 | 0x00200000, 0, 0,
+     0, 50, 40, 14, false, 0, u""},
+    {"COMBOBOX 15, 0, 0, 50, 40, CBS_DROPDOWNLIST | WS_VSCROLL", 0x85, nullptr,
+     kChildVisible | kTabStop | 0x3 | 0x00200000, 0, 0, 0, 50, 40, 15, false, 0, u""},
+    {"PUSHBUTTON \"P\", 16, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x0, 0, 1, 2, 3, 4, 16,
+     false, 0, u"P"},
+    {"PUSHBUTTON \"Q\", 17, 1, 2, 3, 4, NOT WS_TABSTOP", 0x80, nullptr, kChildVisible, 0, 1, 2, 3, 4, 17,
+     false, 0, u"Q"},
+    {"DEFPUSHBUTTON \"OK\", IDOK, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x1, 0, 1, 2, 3, 4,
+     1, false, 0, u"OK"},
+    {"CHECKBOX \"c\", 18, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x2, 0, 1, 2, 3, 4, 18,
+     false, 0, u"c"},
+    {"AUTOCHECKBOX \"c\", 19, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x3, 0, 1, 2, 3, 4, 19,
+     false, 0, u"c"},
+    {"RADIOBUTTON \"r\", 20, 1, 2, 3, 4, WS_GROUP", 0x80, nullptr, kChildVisible | kTabStop | kGroup | 0x4, 0,
+     1, 2, 3, 4, 20, false, 0, u"r"},
+    {"AUTORADIOBUTTON \"r\", 21, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x9, 0, 1, 2, 3, 4,
+     21, false, 0, u"r"},
+    {"STATE3 \"s\", 22, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x5, 0, 1, 2, 3, 4, 22, false,
+     0, u"s"},
+    {"AUTO3STATE \"s\", 23, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x6, 0, 1, 2, 3, 4, 23,
+     false, 0, u"s"},
+    {"GROUPBOX \"Group\", 24, -1, -2, 100, 50", 0x80, nullptr, kChildVisible | 0x7, 0, -1, -2, 100, 50, 24,
+     false, 0, u"Group"},
+    {"SCROLLBAR 25, 1, 2, 3, 4, SBS_VERT", 0x84, nullptr, kChildVisible | 0x1, 0, 1, 2, 3, 4, 25, false, 0,
+     u""},
+    {"ICON \"AppIcon\", 26, 7, 8", 0x82, nullptr, kChildVisible | 0x3, 0, 7, 8, 0, 0, 26, false, 0,
+     u"AppIcon"},
     {"ICON 3, 27, 7, 8, 16, 16", 0x82, nullptr, kChildVisible | 0x3, 0, 7, 8, 16, 16, 27, true, 3, nullptr},
-    {"ICON AppIcon, -1, 7, 8, 0, 0, SS_CENTERIMAGE", 0x82, nullptr, kChildVisible | 0x3 | 0x200, 0, 7, 8, 0, 0, 0xFFFF, false, 0, u"AppIcon"},
-    {"CONTROL \"x\", 28, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 1, 2, 3, 4", 0x80, nullptr, kChildVisible | kTabStop | 0x3, 0, 1, 2, 3, 4, 28, false, 0, u"x"},
-    {"CONTROL \"\", 29, \"edit\", ES_LEFT, 1, 2, 3, 4, WS_EX_CLIENTEDGE", 0x81, nullptr, kChildVisible, 0x200, 1, 2, 3, 4, 29, false, 0, u""},
-    {"CONTROL 5, 30, STATIC, SS_ICON, 1, 2, 3, 4", 0x82, nullptr, kChildVisible | 0x3, 0, 1, 2, 3, 4, 30, true, 5, nullptr},
-    {"CONTROL \"s\", 31, \"RidorivAzoriv\", WS_BORDER | NOT WS_VISIBLE, 0, 171, 350, 8", 0, u"RidorivAzoriv", 0x40000000 | kBorder, 0, 0, 171, 350, 8, 31, false, 0, u"s"},
-    {"CONTROL \"n\", BASE + 2, \"ListBox\", (LBS_NOTIFY | LBS_SORT) & ~LBS_NOTIFY, 1, 2, 3, 4", 0x83, nullptr, kChildVisible | 0x2, 0, 1, 2, 3, 4, 102, false, 0, u"n"},
+    {"ICON AppIcon, -1, 7, 8, 0, 0, SS_CENTERIMAGE", 0x82, nullptr, kChildVisible | 0x3 | 0x200, 0, 7, 8, 0,
+     0, 0xFFFF, false, 0, u"AppIcon"},
+    {"CONTROL \"x\", 28, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 1, 2, 3, 4", 0x80, nullptr,
+     kChildVisible | kTabStop | 0x3, 0, 1, 2, 3, 4, 28, false, 0, u"x"},
+    {"CONTROL \"\", 29, \"edit\", ES_LEFT, 1, 2, 3, 4, WS_EX_CLIENTEDGE", 0x81, nullptr, kChildVisible, 0x200,
+     1, 2, 3, 4, 29, false, 0, u""},
+    {"CONTROL 5, 30, STATIC, SS_ICON, 1, 2, 3, 4", 0x82, nullptr, kChildVisible | 0x3, 0, 1, 2, 3, 4, 30,
+     true, 5, nullptr},
+    {"CONTROL \"s\", 31, \"RidorivAzoriv\", WS_BORDER | NOT WS_VISIBLE, 0, 171, 350, 8", 0, u"RidorivAzoriv",
+     0x40000000 | kBorder, 0, 0, 171, 350, 8, 31, false, 0, u"s"},
+    {"CONTROL \"n\", BASE + 2, \"ListBox\", (LBS_NOTIFY | LBS_SORT) & ~LBS_NOTIFY, 1, 2, 3, 4", 0x83, nullptr,
+     kChildVisible | 0x2, 0, 1, 2, 3, 4, 102, false, 0, u"n"},
 };
 
 TEST(RcDialog, EachControlStatementEncodesAsDocumented) {
   for (const ControlCase &c : kControls) {
     SCOPED_TRACE(c.statement);
-    std::string script = std::string("#include <windows.h>\n#define BASE 100\n1 DIALOG 0, 0, 10, 10\nBEGIN\n  ") +
-                         c.statement + "\nEND\n";
+    std::string script =
+        std::string("#include <windows.h>\n#define BASE 100\n1 DIALOG 0, 0, 10, 10\nBEGIN\n  ") +
+        c.statement + "\nEND\n";
     auto compiled = CompileText(script, {}, Includes());
     ASSERT_TRUE(compiled.result.ok) << compiled.result.error;
     auto dialogs = OfType(compiled.entries, 5);
@@ -171,8 +200,10 @@ TEST(RcDialog, EachControlStatementEncodesAsDocumented) {
     EXPECT_EQ(it.cy, c.cy);
     EXPECT_EQ(it.id, c.id);
     EXPECT_EQ(it.textIsOrdinal, c.textIsOrdinal);
-    if (c.textIsOrdinal) EXPECT_EQ(it.textOrdinal, c.textOrdinal);
-    else EXPECT_EQ(it.text, c.text);
+    if (c.textIsOrdinal)
+      EXPECT_EQ(it.textOrdinal, c.textOrdinal);
+    else
+      EXPECT_EQ(it.text, c.text);
   }
 }
 
@@ -242,7 +273,7 @@ TEST(RcDialog, DialogExLayout) {
   EXPECT_EQ(U32(b, 12), 0x80000040u);
   EXPECT_EQ(U16(b, 16), 1);  // one control
   size_t at = 26;
-  EXPECT_EQ(U16(b, at), 0);  // menu
+  EXPECT_EQ(U16(b, at), 0);      // menu
   EXPECT_EQ(U16(b, at + 2), 0);  // class
   EXPECT_EQ(U16(b, at + 4), 0);  // caption
   at += 6;
@@ -253,10 +284,10 @@ TEST(RcDialog, DialogExLayout) {
   at += 6;
   EXPECT_EQ(rctest::ReadString(b, at), u"Face");
   at = (at + 3) & ~size_t(3);
-  EXPECT_EQ(U32(b, at), 55u);                          // helpID
-  EXPECT_EQ(U32(b, at + 4), 0x20u);                    // exStyle
+  EXPECT_EQ(U32(b, at), 55u);                           // helpID
+  EXPECT_EQ(U32(b, at + 4), 0x20u);                     // exStyle
   EXPECT_EQ(U32(b, at + 8), kChildVisible | kTabStop);  // style
-  EXPECT_EQ(U32(b, at + 20), 0xFFFFFFFFu);             // a DWORD id
+  EXPECT_EQ(U32(b, at + 20), 0xFFFFFFFFu);              // a DWORD id
 }
 
 TEST(RcStrings, BlocksOfSixteen) {
@@ -314,8 +345,9 @@ TEST(RcStrings, EscapesAndText) {
       {R"("\101\x42")", u"AB"},
       {R"("\0")", std::u16string(1, u'\0')},
       {R"("\xC3\xA9t\303\251")", u"\u00E9t\u00E9"},  // bytes of the UTF-8 text
-      {R"(L"\xA9 2026")", u"\u00A9 2026"},              // code units
-      {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", u"caf\u00E9 \u20AC \U0001F600"},  // UTF-8 in the script
+      {R"(L"\xA9 2026")", u"\u00A9 2026"},           // code units
+      {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+       u"caf\u00E9 \u20AC \U0001F600"},  // UTF-8 in the script
       {R"(L"\x263A")", u"\u263A"},
   };
   for (const Case &c : cases) {
@@ -346,11 +378,11 @@ TEST(RcStrings, LanguagesKeepTheirOwnBlocks) {
 std::string MakeIco() {
   auto image = [](int size, int bpp, size_t bytes) {
     std::string s(bytes, '\0');
-    s[0] = 40;                          // biSize
-    s[4] = char(size);                  // biWidth
-    s[8] = char(size * 2);              // biHeight: XOR and AND
-    s[12] = 1;                          // biPlanes
-    s[14] = char(bpp);                  // biBitCount
+    s[0] = 40;              // biSize
+    s[4] = char(size);      // biWidth
+    s[8] = char(size * 2);  // biHeight: XOR and AND
+    s[12] = 1;              // biPlanes
+    s[14] = char(bpp);      // biBitCount
     for (size_t i = 40; i < bytes; ++i) s[i] = char(i * 7 + size);
     return s;
   };
@@ -426,7 +458,8 @@ TEST(RcIcon, DamagedFilesAreErrors) {
     SCOPED_TRACE(message);
     auto compiled = CompileText("\n1 ICON \"bad.ico\"\n", {{"bad.ico", bytes}});
     ASSERT_FALSE(compiled.result.ok);
-    EXPECT_NE(compiled.result.error.find("test.rc(2): error: icon file 'bad.ico' is damaged"), std::string::npos)
+    EXPECT_NE(compiled.result.error.find("test.rc(2): error: icon file 'bad.ico' is damaged"),
+              std::string::npos)
         << compiled.result.error;
     EXPECT_NE(compiled.result.error.find(message), std::string::npos) << compiled.result.error;
   }
@@ -501,8 +534,8 @@ TEST(RcVersion, LayoutWalksByTheDocumentedStructure) {
   EXPECT_EQ(root.key, u"VS_VERSION_INFO");
   EXPECT_EQ(root.type, 0);
   ASSERT_EQ(root.valueLength, 52);
-  const uint32_t fixed[13] = {0xFEEF04BD, 0x00010000, 0x00030003, 0x00000001, 0x00030002, 0, 0x3F, 0x2,
-                              0x00040004, 0x1, 0, 0, 0};
+  const uint32_t fixed[13] = {0xFEEF04BD, 0x00010000, 0x00030003, 0x00000001, 0x00030002, 0, 0x3F,
+                              0x2,        0x00040004, 0x1,        0,          0,          0};
   for (int k = 0; k < 13; ++k) EXPECT_EQ(U32(root.value, 4 * k), fixed[k]) << "field " << k;
 
   ASSERT_EQ(root.children.size(), 2u);

@@ -9,7 +9,8 @@ using rctest::CompileText;
 using rctest::OfType;
 
 // The text of string 1 after compiling `script`, or the error.
-std::string StringOne(const std::string &script, const std::vector<std::pair<std::string, std::string>> &files = {},
+std::string StringOne(const std::string &script,
+                      const std::vector<std::pair<std::string, std::string>> &files = {},
                       std::vector<std::string> includes = {}) {
   auto compiled = CompileText(script, files, std::move(includes));
   if (!compiled.result.ok) return "error: " + compiled.result.error;
@@ -28,18 +29,28 @@ TEST(RcPreprocessor, Conditionals) {
     const char *want;
   };
   const Case cases[] = {
-      {"#define A\n#ifdef A\nSTRINGTABLE BEGIN 1 \"yes\" END\n#else\nSTRINGTABLE BEGIN 1 \"no\" END\n#endif\n", "yes"},
+      {"#define A\n#ifdef A\nSTRINGTABLE BEGIN 1 \"yes\" END\n#else\nSTRINGTABLE BEGIN 1 \"no\" "
+       "END\n#endif\n",
+       "yes"},
       {"#ifndef A\nSTRINGTABLE BEGIN 1 \"yes\" END\n#endif\n", "yes"},
-      {"#define A 1\n#undef A\n#ifdef A\nSTRINGTABLE BEGIN 1 \"no\" END\n#else\nSTRINGTABLE BEGIN 1 \"yes\" END\n#endif\n", "yes"},
-      {"#define V 3\n#if V == 1\nSTRINGTABLE BEGIN 1 \"one\" END\n#elif V == 3\nSTRINGTABLE BEGIN 1 \"three\" END\n"
-       "#elif V == 3\nSTRINGTABLE BEGIN 1 \"again\" END\n#else\nSTRINGTABLE BEGIN 1 \"other\" END\n#endif\n", "three"},
+      {"#define A 1\n#undef A\n#ifdef A\nSTRINGTABLE BEGIN 1 \"no\" END\n#else\nSTRINGTABLE BEGIN 1 \"yes\" "
+       "END\n#endif\n",
+       "yes"},
+      {"#define V 3\n#if V == 1\nSTRINGTABLE BEGIN 1 \"one\" END\n#elif V == 3\nSTRINGTABLE BEGIN 1 "
+       "\"three\" END\n"
+       "#elif V == 3\nSTRINGTABLE BEGIN 1 \"again\" END\n#else\nSTRINGTABLE BEGIN 1 \"other\" END\n#endif\n",
+       "three"},
       {"#if defined(RC_INVOKED) && !defined(__cplusplus)\nSTRINGTABLE BEGIN 1 \"rc\" END\n#endif\n", "rc"},
       {"#if defined X || (2 + 3 * 4 == 14 && (0x10 >> 2) == 4 && -1 < 0 && ~0 == -1 && 7 % 4 == 3)\n"
-       "STRINGTABLE BEGIN 1 \"math\" END\n#endif\n", "math"},
-      {"#if UNDEFINED_NAME\nSTRINGTABLE BEGIN 1 \"no\" END\n#else\nSTRINGTABLE BEGIN 1 \"zero\" END\n#endif\n", "zero"},
+       "STRINGTABLE BEGIN 1 \"math\" END\n#endif\n",
+       "math"},
+      {"#if UNDEFINED_NAME\nSTRINGTABLE BEGIN 1 \"no\" END\n#else\nSTRINGTABLE BEGIN 1 \"zero\" "
+       "END\n#endif\n",
+       "zero"},
       // Nested: a skipped outer block skips its inner branches, #else included.
       {"#if 0\n#if 1\nSTRINGTABLE BEGIN 1 \"no\" END\n#else\nSTRINGTABLE BEGIN 1 \"no\" END\n#endif\n#else\n"
-       "STRINGTABLE BEGIN 1 \"outer\" END\n#endif\n", "outer"},
+       "STRINGTABLE BEGIN 1 \"outer\" END\n#endif\n",
+       "outer"},
       // Unknown directives in skipped blocks are not looked at.
       {"#if 0\n#frobnicate\n#endif\nSTRINGTABLE BEGIN 1 \"ok\" END\n", "ok"},
       {"#pragma code_page(65001)\n#pragma once\nSTRINGTABLE BEGIN 1 \"pragma\" END\n", "pragma"},
@@ -56,8 +67,10 @@ TEST(RcPreprocessor, MacrosAndComments) {
   // A macro that names itself stops expanding instead of looping.
   EXPECT_NE(StringOne("#define SELF SELF\nSTRINGTABLE BEGIN SELF, \"x\" END\n").find("'SELF' is not defined"),
             std::string::npos);
-  EXPECT_EQ(StringOne("/* a comment\n   over lines */ STRINGTABLE // trailing\nBEGIN 1, \"a // not a comment\" END\n"),
-            "a // not a comment");
+  EXPECT_EQ(
+      StringOne(
+          "/* a comment\n   over lines */ STRINGTABLE // trailing\nBEGIN 1, \"a // not a comment\" END\n"),
+      "a // not a comment");
   EXPECT_EQ(StringOne("#define LONG_ONE \\\n  1\nSTRINGTABLE BEGIN LONG_ONE, \"joined\" END\n"), "joined");
 }
 
@@ -70,7 +83,7 @@ TEST(RcPreprocessor, CrLfLineEnds) {
 TEST(RcPreprocessor, IncludesSearchTheScriptFolderThenIncludeFolders) {
   std::vector<std::pair<std::string, std::string>> files = {
       {"local.h", "#define LOCAL 1\n"},
-      {"inc/deep.h", "#include \"sibling.h\"\n"},   // found beside the including file
+      {"inc/deep.h", "#include \"sibling.h\"\n"},  // found beside the including file
       {"inc/sibling.h", "#define DEEP 1\n"},
       {"/opt/headers/extra.h", "#define EXTRA 1\n"},
   };
@@ -84,7 +97,8 @@ TEST(RcPreprocessor, HeadersGiveOnlyTheirDirectives) {
   // C declarations in a .h file are skipped; its #defines count; a script included as .rc is
   // compiled. The platform's own headers go through the same way.
   std::vector<std::pair<std::string, std::string>> files = {
-      {"api.h", "typedef struct { int x; } THING;\nint WINAPI Call(const char *s, int n);\n#define IDS_ONE 1\n"},
+      {"api.h",
+       "typedef struct { int x; } THING;\nint WINAPI Call(const char *s, int n);\n#define IDS_ONE 1\n"},
       {"more.rc", "STRINGTABLE BEGIN IDS_ONE, \"from more.rc\" END\n"},
   };
   EXPECT_EQ(StringOne("#include \"api.h\"\n#include \"more.rc\"\n", files), "from more.rc");

@@ -15,8 +15,12 @@
 
 namespace rctest {
 
-inline uint16_t U16(const std::vector<uint8_t> &b, size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-inline uint32_t U32(const std::vector<uint8_t> &b, size_t at) { return U16(b, at) | uint32_t(U16(b, at + 2)) << 16; }
+inline uint16_t U16(const std::vector<uint8_t> &b, size_t at) {
+  return b.at(at) | b.at(at + 1) << 8;
+}
+inline uint32_t U32(const std::vector<uint8_t> &b, size_t at) {
+  return U16(b, at) | uint32_t(U16(b, at + 2)) << 16;
+}
 
 struct Id {
   bool ordinal = true;
