@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,6 +192,7 @@ namespace {
 struct Table {
   bool loaded = false;
   int pollFd = -1;
+  int64_t lastPollMs = 0;
   std::optional<std::string> testText;
   std::vector<Drive> drives;
 };
@@ -216,10 +218,16 @@ const std::vector<Drive> &CurrentDrives() {
     t.loaded = true;
     return t.drives;
   }
-  // The kernel marks the open mountinfo file with POLLPRI when the mount table changes.
+  // The kernel marks the open mountinfo file with POLLPRI when the mount table changes. Path
+  // functions ask here on every call, so the file is polled at most every 100 ms (by the
+  // coarse clock, which costs no system call): a new mount shows within that time.
   if (t.pollFd < 0) t.pollFd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   bool changed = !t.loaded;
-  if (t.pollFd >= 0) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (t.pollFd >= 0 && (changed || nowMs - t.lastPollMs >= 100)) {
+    t.lastPollMs = nowMs;
     pollfd p{t.pollFd, POLLPRI, 0};
     if (poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR))) changed = true;
   }

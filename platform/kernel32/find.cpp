@@ -1,6 +1,6 @@
 // FindFirstFile, FindNextFile, FindClose. A find reads its directory once, front to back
-// (readdir, in the file system's order), and asks for a file's details (statx) only when its name
-// matches the pattern. "." and ".." are reported, as the platform's file systems list them, in
+// (getdents64 into a buffer of its own, in the file system's order), and asks for a file's
+// details (statx) only when its name matches the pattern. "." and ".." are reported, as the platform's file systems list them, in
 // every directory but a drive's root. Names holding '\', which no platform path can carry, are
 // left out.
 #include <dirent.h>
@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include "kernel32/files.h"
 #include "kernel32/handles.h"
@@ -22,21 +24,53 @@ namespace {
 constexpr DWORD kReparseTagMountPoint = 0xA0000003;
 constexpr DWORD kReparseTagSymlink = 0xA000000C;
 
+constexpr size_t kBufferSize = 32768;
+
 struct FindState : HandleObject {
   explicit FindState(std::string_view pattern) : wildcard(pattern) {}
   ~FindState() override {
-    if (dir) closedir(dir);
+    if (fd >= 0) close(fd);
   }
   bool ClosedByCloseHandle() const override { return false; }
 
-  DIR *dir = nullptr;
-  dev_t device = 0;     // the directory's own file system, to tell mount points
+  // The directory's next name; null at the end (*err 0) or on a read error (*err set).
+  const char *NextName(int *err) {
+    *err = 0;
+    if (pos >= length) {
+      ssize_t n = getdents64(fd, buffer.get(), kBufferSize);
+      if (n <= 0) {
+        if (n < 0) *err = errno;
+        return nullptr;
+      }
+      length = static_cast<size_t>(n);
+      pos = 0;
+    }
+    const dirent64 *e = reinterpret_cast<const dirent64 *>(buffer.get() + pos);
+    pos += e->d_reclen;
+    return e->d_name;
+  }
+
+  // The directory's own file system, asked for once, when a subdirectory needs it.
+  dev_t Device() {
+    if (!haveDevice) {
+      struct stat st;
+      device = fstat(fd, &st) == 0 ? st.st_dev : 0;
+      haveDevice = true;
+    }
+    return device;
+  }
+
+  int fd = -1;
+  std::unique_ptr<char[]> buffer{new char[kBufferSize]};
+  size_t length = 0, pos = 0;
+  dev_t device = 0;  // to tell mount points
+  bool haveDevice = false;
   bool isRoot = false;  // a drive's root lists no "." and ".."
   Wildcard wildcard;
 };
 
-bool Fill(const FindState &f, const char *name, WIN32_FIND_DATAA *data) {
-  const int fd = dirfd(f.dir);
+bool Fill(FindState &f, const char *name, WIN32_FIND_DATAA *data) {
+  const int fd = f.fd;
   struct statx sx;
   if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
     return false;
@@ -50,7 +84,7 @@ bool Fill(const FindState &f, const char *name, WIN32_FIND_DATAA *data) {
   std::string_view n = name;
   const bool dotEntry = n == "." || n == "..";
   const bool isMountPoint = !isLink && !dotEntry && S_ISDIR(sx.stx_mode) &&
-                            makedev(sx.stx_dev_major, sx.stx_dev_minor) != f.device;
+                            makedev(sx.stx_dev_major, sx.stx_dev_minor) != f.Device();
 
   memset(data, 0, sizeof *data);
   data->dwFileAttributes = AttributesOf(st, n, isLink, isMountPoint);
@@ -74,13 +108,12 @@ bool Fill(const FindState &f, const char *name, WIN32_FIND_DATAA *data) {
 // error, with the last error set to ERROR_NO_MORE_FILES or the error.
 bool Next(FindState &f, WIN32_FIND_DATAA *data) {
   for (;;) {
-    errno = 0;
-    dirent *e = readdir(f.dir);
-    if (!e) {
-      SetLastError(errno ? ErrorFromErrno(errno) : ERROR_NO_MORE_FILES);
+    int err;
+    const char *name = f.NextName(&err);
+    if (!name) {
+      SetLastError(err ? ErrorFromErrno(err) : ERROR_NO_MORE_FILES);
       return false;
     }
-    const char *name = e->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) && f.isRoot) continue;
     if (!f.wildcard.Matches(name)) continue;
     if (strchr(name, '\\')) continue;
@@ -124,18 +157,20 @@ extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpF
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
-  if (!PlatformToPosix(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
-
+  // The folder as written first; only when that is not found, its case is looked up.
+  if (!PlatformToPosixAsWritten(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
   auto state = std::make_shared<FindState>(pattern);
   state->isRoot = fullDir.size() == 3;
-  state->dir = opendir(posixDir.c_str());
-  if (!state->dir) {
+  state->fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (state->fd < 0 && errno == ENOENT) {
+    if (!PlatformToPosix(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
+    state->fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (state->fd < 0) {
     const int err = errno;
     SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     return INVALID_HANDLE_VALUE;
   }
-  struct stat st;
-  if (fstat(dirfd(state->dir), &st) == 0) state->device = st.st_dev;
   if (!Next(*state, lpFindFileData)) {
     if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

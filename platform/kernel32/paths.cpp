@@ -188,7 +188,11 @@ bool FullPlatformPath(const char *platformPath, std::string *full) {
   return true;
 }
 
-bool PlatformToPosix(const char *platformPath, std::string *posix) {
+namespace {
+
+// The drive and the components of a platform path, for both mappings.
+bool SplitForMapping(const char *platformPath, std::string *posix, std::string *full, const Drive **drive,
+                     std::vector<std::string_view> *comps) {
   if (!platformPath || !posix) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -197,16 +201,36 @@ bool PlatformToPosix(const char *platformPath, std::string *posix) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  std::string full;
-  if (!FullPlatformPath(platformPath, &full)) return false;
-  const Drive *drive = FindDrive(full[0]);
-  if (!drive) {
+  if (!FullPlatformPath(platformPath, full)) return false;
+  *drive = FindDrive((*full)[0]);
+  if (!*drive) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
+  FoldInto(std::string_view(*full).substr(3), comps);
+  return true;
+}
+
+}  // namespace
+
+bool PlatformToPosix(const char *platformPath, std::string *posix) {
+  std::string full;
+  const Drive *drive;
   std::vector<std::string_view> comps;
-  FoldInto(std::string_view(full).substr(3), &comps);
+  if (!SplitForMapping(platformPath, posix, &full, &drive, &comps)) return false;
   std::string out = ResolveUnder(drive->mountPoint, comps);
+  if (full.size() > 3 && full.back() == '\\') out += '/';
+  *posix = std::move(out);
+  return true;
+}
+
+bool PlatformToPosixAsWritten(const char *platformPath, std::string *posix) {
+  std::string full;
+  const Drive *drive;
+  std::vector<std::string_view> comps;
+  if (!SplitForMapping(platformPath, posix, &full, &drive, &comps)) return false;
+  std::string out = drive->mountPoint;
+  for (std::string_view c : comps) out = JoinPosix(out, c);
   if (full.size() > 3 && full.back() == '\\') out += '/';
   *posix = std::move(out);
   return true;
@@ -328,18 +352,21 @@ extern "C" BOOL WINAPI SetCurrentDirectory(LPCSTR lpPathName) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return FALSE;
   }
-  if (!PlatformToPosix(full.c_str(), &posix)) return FALSE;
-  struct stat st;
-  if (stat(posix.c_str(), &st) != 0) {
-    SetLastError(ErrorFromErrno(errno, posix));
-    return FALSE;
+  // The path as written first; only when that is not found, its case is looked up.
+  if (!PlatformToPosixAsWritten(full.c_str(), &posix)) return FALSE;
+  int rc = chdir(posix.c_str());
+  if (rc != 0 && errno == ENOENT) {
+    if (!PlatformToPosix(full.c_str(), &posix)) return FALSE;
+    rc = chdir(posix.c_str());
   }
-  if (!S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_DIRECTORY);
-    return FALSE;
-  }
-  if (chdir(posix.c_str()) != 0) {
-    SetLastError(ErrorFromErrno(errno, posix));
+  if (rc != 0) {
+    const int err = errno;
+    struct stat st;
+    if (err == ENOTDIR && stat(posix.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      SetLastError(ERROR_DIRECTORY);
+    } else {
+      SetLastError(ErrorFromErrno(err, posix));
+    }
     return FALSE;
   }
   CurrentDirs &dirs = Dirs();

@@ -32,6 +32,11 @@ namespace kernel32 {
 // MAX_PATH characters or more).
 bool PlatformToPosix(const char *platformPath, std::string *posix);
 
+// The same mapping without looking at the disk: every component keeps its case as written. For
+// callers that try that path first and call PlatformToPosix only when it is not found, which
+// saves a system call per path when names are written in their own case.
+bool PlatformToPosixAsWritten(const char *platformPath, std::string *posix);
+
 // Maps a POSIX path to the platform path of the same file: a relative path is taken against the
 // process's current directory, "." and ".." are folded lexically (no links are followed), the
 // drive is the one of the longest mount point containing the path, the rest follows with '\'.
