@@ -914,6 +914,7 @@ typedef struct {
 #define DM_SETDEFID (WM_USER + 1)
 #define DM_REPOSITION (WM_USER + 2)
 #define DC_HASDEFID 0x534B
+#define MSGF_DIALOGBOX 0
 
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002

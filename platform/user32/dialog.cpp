@@ -148,6 +148,12 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
     SetLastError(ERROR_NOT_SUPPORTED);  // no menu resources in this layer
     return nullptr;
   }
+  // Nested dialogs (tabbing into a child dialog's controls) and the caption's help button are
+  // not offered: such templates fail rather than make something else.
+  if (info.style & (DS_CONTROL | DS_CONTEXTHELP)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   std::string classStorage;
   const char *className = "#32770";
   if (info.className.isOrdinal) {
@@ -159,6 +165,7 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
   DWORD style = info.style;
   DWORD exStyle = info.exStyle;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  if (style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;  // what system-modal means in Win32
   HWND owner = hWndParent;
   if (!(style & WS_CHILD) && owner && (GetWindowLong(owner, GWL_STYLE) & WS_CHILD))
     owner = GetAncestor(owner, GA_ROOT);
@@ -169,6 +176,9 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
     state->font = CreateTemplateFont(info);
     state->ownsFont = state->font != nullptr;
   }
+  // Without a template font: the system font, or with DS_FIXEDSYS the fixed system font.
+  if (!state->font && (info.style & DS_FIXEDSYS))
+    state->font = static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
   state->units = state->font ? MeasureBaseUnits(state->font) : SystemBaseUnits();
 
   RECT rc = PlaceDialog(info, state->units, owner, style, exStyle);
@@ -463,10 +473,20 @@ INT_PTR RunModal(HWND hDlg, HWND owner) {
   }
   bool quit = false;
   WPARAM quitCode = 0;
+  bool idleSent = false;
+  bool sendIdle = owner && !(GetWindowLong(hDlg, GWL_STYLE) & DS_NOIDLEMSG);
   // EndDialog only sets the flag: it is looked at before each fetch.
   while (!state->ended && IsWindow(hDlg)) {
     MSG msg;
+    // The owner hears once each time the queue runs dry.
+    if (sendIdle && !idleSent && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      idleSent = true;
+      SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(hDlg));
+      if (state->ended || !IsWindow(hDlg)) break;
+      continue;
+    }
     BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    idleSent = false;
     if (got == 0) {
       quit = true;
       quitCode = msg.wParam;

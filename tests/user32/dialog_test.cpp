@@ -455,6 +455,52 @@ TEST_F(DialogTest, QuitInsideTheModalLoopEndsItAndIsPostedAgain) {
   EXPECT_EQ(msg.wParam, 9u);
 }
 
+std::vector<LoggedMessage> ownerLog;
+LRESULT CALLBACK IdleOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE) ownerLog.push_back({hwnd, msg, wParam, lParam});
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DialogTest, OwnerHearsEnterIdleUnlessTheTemplateSaysNo) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = IdleOwnerProc;
+  wc.hInstance = Instance();
+  wc.lpszClassName = "IdleOwner";
+  RegisterClass(&wc);
+  HWND owner = Keep(CreateWindowEx(0, "IdleOwner", "owner", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
+                                   200, 100, nullptr, nullptr, Instance(), nullptr));
+  // The dialog ends on a timer, after the queue has run dry at least once.
+  dialogHook = [](HWND hDlg, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+    if (msg == WM_INITDIALOG) SetTimer(hDlg, 1, 30, nullptr);
+    if (msg == WM_TIMER) EndDialog(hDlg, 1);
+    return msg == WM_INITDIALOG || msg == WM_TIMER;
+  };
+  for (DWORD extra : {0ul, static_cast<unsigned long>(DS_NOIDLEMSG)}) {
+    ownerLog.clear();
+    dialogLog.clear();
+    user::DialogTemplateBuilder b(kPopup | extra, 0, 0, 0, 50, 30, "Idle");
+    ASSERT_EQ(DialogBoxIndirectParam(Instance(), b.Template(), owner, RecordingProc, 0), 1);
+    if (extra) {
+      EXPECT_TRUE(ownerLog.empty());
+      continue;
+    }
+    ASSERT_FALSE(ownerLog.empty());
+    EXPECT_EQ(ownerLog[0].wParam, static_cast<WPARAM>(MSGF_DIALOGBOX));
+    EXPECT_EQ(ownerLog[0].lParam, reinterpret_cast<LPARAM>(dialogLog.front().hwnd));
+  }
+}
+
+TEST_F(DialogTest, StylesNotOfferedAreRefused) {
+  for (DWORD style : {static_cast<DWORD>(DS_CONTROL), static_cast<DWORD>(DS_CONTEXTHELP)}) {
+    user::DialogTemplateBuilder b(kPopup | style, 0, 0, 0, 50, 30, "Refused");
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogIndirectParam(Instance(), b.Template(), nullptr, RecordingProc, 0), nullptr)
+        << style;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << style;
+  }
+  EXPECT_TRUE(Only(dialogLog, WM_INITDIALOG).empty());
+}
+
 TEST_F(DialogTest, EndDialogOnAWindowThatIsNoDialogFails) {
   HWND plain = MakeOwner();
   SetLastError(0);
