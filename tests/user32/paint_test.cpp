@@ -1,0 +1,221 @@
+// Painting: WM_PAINT only for windows with an update area, parents before children, erasing
+// with the class brush, DCs clipped to the update area, the window and its siblings, and the
+// presenting of changed pixels when the queue is idle.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "display/headless/headless.h"
+#include "user32/user_internal.h"
+#include "user32/window_internal.h"
+#include "user_fixture.h"
+
+using namespace usertest;
+namespace hl = display::headless;
+
+namespace {
+
+class PaintTest : public UserTest {};
+
+std::vector<HWND> PaintedWindows() {
+  std::vector<HWND> out;
+  for (const Rec &r : Log())
+    if (r.msg == WM_PAINT) out.push_back(r.hwnd);
+  return out;
+}
+
+TEST_F(PaintTest, OnlyInvalidWindowsArePaintedParentsFirst) {
+  HWND a = MakeTop("a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = MakeTop("b", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  HWND a1 = MakeChild(a, 1, WS_VISIBLE, 10, 10, 30, 30);
+  HWND clipping = MakeTop("c", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 200, 100, 100);
+  HWND c1 = MakeChild(clipping, 1, WS_VISIBLE, 10, 10, 30, 30);
+  Pump();
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(PaintedWindows().empty());  // nothing invalid: no WM_PAINT at all
+
+  struct Case {
+    const char *name;
+    HWND target;
+    RECT rect;
+    std::vector<HWND> painted;
+  } cases[] = {
+      {"a child overlapped by the area repaints after its parent", a, {0, 0, 50, 50}, {a, a1}},
+      {"an area away from the child leaves it alone", a, {60, 60, 90, 90}, {a}},
+      {"a WS_CLIPCHILDREN parent alone", clipping, {0, 0, 50, 50}, {clipping}},
+      {"the other top-level", b, {0, 0, 10, 10}, {b}},
+      {"a child by itself", c1, {0, 0, 5, 5}, {c1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Log().clear();
+    InvalidateRect(c.target, &c.rect, FALSE);
+    Pump();
+    EXPECT_EQ(PaintedWindows(), c.painted);
+  }
+  // UpdateWindow paints at once, and only when something is invalid.
+  Log().clear();
+  UpdateWindow(b);
+  EXPECT_TRUE(PaintedWindows().empty());
+  InvalidateRect(b, nullptr, FALSE);
+  UpdateWindow(b);
+  EXPECT_EQ(PaintedWindows(), std::vector<HWND>{b});
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(b, &r, FALSE));
+}
+
+TEST_F(PaintTest, ValidationRemovesTheUpdateArea) {
+  HWND h = MakeTop("v", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  RECT part{10, 10, 40, 30};
+  InvalidateRect(h, &part, TRUE);
+  RECT r;
+  ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
+  EXPECT_TRUE(EqualRect(&r, &part));
+  RECT more{50, 50, 60, 60};
+  InvalidateRect(h, &more, FALSE);
+  GetUpdateRect(h, &r, FALSE);
+  RECT both{10, 10, 60, 60};
+  EXPECT_TRUE(EqualRect(&r, &both));
+  ValidateRect(h, nullptr);
+  EXPECT_FALSE(GetUpdateRect(h, &r, FALSE));
+  Log().clear();
+  Pump();
+  EXPECT_TRUE(PaintedWindows().empty());
+}
+
+TEST_F(PaintTest, EraseFillsWithTheClassBrush) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hbrBackground = CreateSolidBrush(RGB(10, 200, 30));
+  wc.lpszClassName = "GreenBack";
+  RegisterClass(&wc);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = "FaceBack";
+  RegisterClass(&wc);
+  HWND green = CreateWindowEx(0, "GreenBack", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND face = CreateWindowEx(0, "FaceBack", "", WS_POPUP | WS_VISIBLE, 100, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(PixelAt(green, 5, 5), 0x0AC81Eu);
+  EXPECT_EQ(PixelAt(green, 39, 39), 0x0AC81Eu);
+  EXPECT_EQ(PixelAt(face, 20, 20), 0xC0C0C0u);
+  // A background with no brush is left alone; the class brush can change.
+  SetClassLongPtr(face, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_WINDOW)));
+  InvalidateRect(face, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(PixelAt(face, 20, 20), 0xFFFFFFu);
+}
+
+// Paints its whole client area red, whatever the update area is.
+LRESULT CALLBACK RedPainter(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT all{-50, -50, 1000, 1000};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(hdc, &all, red);
+    DeleteObject(red);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+TEST_F(PaintTest, PaintingIsClippedToTheUpdateAreaAndTheWindow) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RedPainter;
+  wc.lpszClassName = "RedPainter";
+  RegisterClass(&wc);
+  HWND top = MakeTop("top", WS_POPUP | WS_VISIBLE, 0, 0, 120, 100);
+  Pump();
+  HWND child = CreateWindowEx(0, "RedPainter", "", WS_CHILD, 20, 20, 40, 30, top, nullptr, nullptr, nullptr);
+  ValidateRect(top, nullptr);
+  ShowWindow(child, SW_SHOW);
+  ValidateRect(child, nullptr);
+  RECT part{0, 0, 10, 10};
+  InvalidateRect(child, &part, FALSE);
+  Pump();
+  EXPECT_EQ(PixelAt(child, 5, 5), 0xFF0000u);
+  EXPECT_EQ(PixelAt(child, 15, 15), 0xFFFFFFu);  // outside the update area: untouched
+  InvalidateRect(child, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(PixelAt(child, 39, 29), 0xFF0000u);
+  EXPECT_EQ(PixelAt(top, 19, 19), 0xFFFFFFu);  // the child cannot paint over its parent
+  EXPECT_EQ(PixelAt(top, 60, 50), 0xFFFFFFu);
+}
+
+TEST_F(PaintTest, SiblingsAboveClipWithClipSiblings) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RedPainter;
+  wc.lpszClassName = "RedPainter2";
+  RegisterClass(&wc);
+  HWND top = MakeTop("top", WS_POPUP | WS_VISIBLE, 0, 0, 120, 100);
+  HWND above = MakeChild(top, 1, WS_VISIBLE, 10, 10, 30, 30);  // first made: on top
+  HWND below = CreateWindowEx(0, "RedPainter2", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 60, 60, top,
+                              nullptr, nullptr, nullptr);
+  Pump();
+  InvalidateRect(below, nullptr, FALSE);
+  UpdateWindow(below);
+  user::FlushSurfaces();
+  EXPECT_EQ(PixelAt(top, 5, 5), 0xFF0000u);
+  EXPECT_EQ(PixelAt(top, 20, 20), 0xFFFFFFu);  // the sibling above keeps its pixels
+  EXPECT_EQ(PixelAt(top, 50, 50), 0xFF0000u);
+  (void)above;
+}
+
+TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
+  HWND h = MakeTop("present", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  Pump();
+  display::Surface *s = user::FromHandle(h)->surface;
+  int before = hl::PresentCount(s);
+  HDC hdc = GetDC(h);
+  RECT r{0, 0, 10, 10};
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  ReleaseDC(h, hdc);
+  EXPECT_EQ(hl::PresentCount(s), before);  // not after every drawing call
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(hl::PresentCount(s), before + 1);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(hl::PresentCount(s), before + 1);  // nothing new: nothing presented
+}
+
+// A captioned dialog-frame window with a system menu, written as PNG for a look, and a few of
+// its frame pixels.
+TEST_F(PaintTest, TheClassicDialogFrame) {
+  HWND h = CreateWindowEx(WS_EX_DLGMODALFRAME, "Rec", "Tavrik frame", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                          30, 30, 240, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(h);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), h);
+  user::Window *w = user::FromHandle(h);
+  EXPECT_TRUE(hl::WritePng(w->surface, "dialog_frame.png"));
+  struct Case {
+    const char *name;
+    int x, y;
+    uint32_t color;
+  } cases[] = {
+      {"outer light", 0, 0, 0xC0C0C0},
+      {"outer dark shadow", 239, 119, 0x000000},
+      {"inner highlight", 1, 1, 0xFFFFFF},
+      {"inner shadow", 238, 118, 0x808080},
+      {"face ring", 2, 60, 0xC0C0C0},
+      {"active caption", 120, 3 + 3, 0x000080},
+      {"caption bottom line", 120, 3 + 18, 0xC0C0C0},
+      {"client", 120, 80, 0xFFFFFF},
+      {"close box face", 240 - 3 - 2 - 3, 3 + 11, 0xC0C0C0},
+      {"close box shadow", 240 - 3 - 2 - 2, 3 + 14, 0x808080},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PixelAt(h, c.x, c.y), c.color);
+  }
+  // The caption greys when another window takes activation.
+  HWND other = MakeTop("other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 30, 100, 60);
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(PixelAt(h, 120, 3 + 3), 0x808080u);
+  EXPECT_TRUE(hl::WritePng(w->surface, "dialog_frame_inactive.png"));
+}
+
+}  // namespace
