@@ -1,5 +1,7 @@
 // The resource compiler's text handling: the tokenizer, UTF-8 decoding, the .RES writer,
 // file reading and the depfile.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -288,6 +290,8 @@ std::vector<uint8_t> WriteRes(const std::vector<Resource> &resources) {
 }
 
 std::optional<std::string> ReadFileFromDisk(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;  // folders are no files
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;

@@ -130,6 +130,14 @@ TEST_F(RcTool, UsageErrors) {
   EXPECT_EQ(Files(), std::set<std::string>{"in.rc"});
 }
 
+TEST_F(RcTool, AFolderIsNoInclude) {
+  Write("inc/x.h", "");
+  Write("a.rc", "#include \"inc\"\n");
+  std::string err;
+  EXPECT_EQ(Run({"-o", "a.res", "a.rc"}, &err), 1);
+  EXPECT_EQ(err, "a.rc(1): error: cannot open include file 'inc'\n");
+}
+
 TEST_F(RcTool, MissingScript) {
   std::string err;
   EXPECT_EQ(Run({"-o", "out.res", "absent.rc"}, &err), 1);
