@@ -254,25 +254,30 @@ class Parser {
     if (id.name.empty()) FailHere("a resource name cannot be empty");
     return id;
   }
+  // The load and memory attributes, each setting and clearing flags.
   void MemoryOptions(uint16_t &flags) {
+    struct Attribute {
+      const char *keyword;
+      uint16_t set, clear;
+    };
+    static const Attribute kAttributes[] = {
+        {"PRELOAD", kPreload, 0},
+        {"LOADONCALL", 0, kPreload},
+        {"MOVEABLE", kMoveable, 0},
+        {"FIXED", 0, kMoveable | kDiscardable},
+        {"PURE", kPure, 0},
+        {"SHARED", kPure, 0},
+        {"IMPURE", 0, kPure | kDiscardable},
+        {"NONSHARED", 0, kPure | kDiscardable},
+        {"DISCARDABLE", kDiscardable | kMoveable | kPure, 0},
+    };
     for (;;) {
-      if (IsKeyword("PRELOAD"))
-        flags |= kPreload;
-      else if (IsKeyword("LOADONCALL"))
-        flags &= ~kPreload;
-      else if (IsKeyword("MOVEABLE"))
-        flags |= kMoveable;
-      else if (IsKeyword("FIXED"))
-        flags &= ~(kMoveable | kDiscardable);
-      else if (IsKeyword("PURE"))
-        flags |= kPure;
-      else if (IsKeyword("IMPURE"))
-        flags &= ~(kPure | kDiscardable);
-      else if (IsKeyword("DISCARDABLE"))
-        flags |= kDiscardable | kMoveable | kPure;
-      else
-        return;
+      const Attribute *found = nullptr;
+      for (const Attribute &a : kAttributes)
+        if (IsKeyword(a.keyword)) found = &a;
+      if (!found) return;
       Next();
+      flags = static_cast<uint16_t>((flags & ~found->clear) | found->set);
     }
   }
   uint16_t Language() {

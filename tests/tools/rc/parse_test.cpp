@@ -581,6 +581,23 @@ TEST(RcVersion, LongNumbersAreDwords) {
   EXPECT_EQ(root.children[0].value, (std::vector<uint8_t>{1, 0, 2, 0, 0, 0}));
 }
 
+TEST(RcScript, MemoryAttributes) {
+  struct Case {
+    const char *attributes;
+    uint16_t flags;
+  };
+  const Case cases[] = {
+      {"", 0x1030},       {"PRELOAD", 0x1070},   {"LOADONCALL", 0x1030},        {"FIXED", 0x0020},
+      {"IMPURE", 0x0010}, {"NONSHARED", 0x0010}, {"FIXED DISCARDABLE", 0x1030}, {"FIXED MOVEABLE", 0x0030},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attributes);
+    auto compiled = CompileText(std::string("1 DIALOG ") + c.attributes + " 0, 0, 1, 1 BEGIN END\n");
+    ASSERT_TRUE(compiled.result.ok) << compiled.result.error;
+    EXPECT_EQ(OfType(compiled.entries, 5).at(0)->flags, c.flags);
+  }
+}
+
 TEST(RcScript, NamesAndNumbers) {
   auto compiled = CompileText(
       "#define IDD_ONE 0x10\n"
