@@ -1,10 +1,14 @@
 // pe_fuzz.cpp: libFuzzer target for the PE/NE/.ico reader and the version block walk.
-// The input is read as a file (an .ico, PE or NE image), and, on its own, as a version record.
+// The input is read as a file (an .ico, PE or NE image), from memory and from a file read in
+// parts, which must find the same resources; and, on its own, as a version record.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winver.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shell32/peimage.h"
@@ -55,6 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     shell::GroupCandidates(file, group, &candidates, &indices);
     int choice = shell::ChooseIconImage(candidates, 32, 32, 32);
     if (choice >= 0) Touch(file.IconImage(group.entries[indices[choice]]));
+  }
+  // The same bytes as a file, read a piece at a time.
+  static int fd = memfd_create("pe_fuzz", 0);
+  if (fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == static_cast<ssize_t>(size)) {
+    shell::ImageFile parts;
+    DWORD error = 0;
+    if (!parts.Open("/proc/self/fd/" + std::to_string(fd), &error, 0) || parts.Kind() != file.Kind() ||
+        parts.Resources().size() != file.Resources().size() || parts.Groups().size() != file.Groups().size())
+      __builtin_trap();
+    for (size_t i = 0; i < parts.Resources().size(); ++i) {
+      const shell::ResourceEntry &a = parts.Resources()[i], &b = file.Resources()[i];
+      if (a.offset != b.offset || a.size != b.size || parts.Span(a.offset, a.size).size() != a.size)
+        __builtin_trap();
+    }
   }
   std::span<const uint8_t> record = file.FindResource(shell::ResId::Ordinal(16), shell::ResId::Ordinal(1));
   if (!record.empty()) QueryVersion(std::vector<uint8_t>(record.begin(), record.end()));

@@ -67,7 +67,7 @@ struct Section {
 
 // Maps an RVA range to a file offset, requiring the whole range inside one section's raw data.
 bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, size_t *offset,
-            size_t *available) {
+            size_t *available, const Section **section = nullptr) {
   for (const Section &s : sections) {
     if (rva < s.virtualAddress) continue;
     uint64_t delta = static_cast<uint64_t>(rva) - s.virtualAddress;
@@ -76,6 +76,7 @@ bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, s
     if (size > room) return false;
     *offset = static_cast<size_t>(s.rawOffset + delta);
     if (available) *available = static_cast<size_t>(room);
+    if (section) *section = &s;
     return true;
   }
   return false;
@@ -84,9 +85,10 @@ bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, s
 class ResourceTree {
  public:
   // `tree` holds the tree's bytes (offsets in the tree are relative to its start); `load`
-  // makes a range of the file readable and says whether it could.
-  ResourceTree(std::span<const uint8_t> tree, const std::vector<Section> &sections,
-               std::function<bool(uint64_t, uint64_t)> load, std::vector<ResourceEntry> *out)
+  // makes a range of the file (inside the given section) readable and says whether it could.
+  using Loader = std::function<bool(uint64_t, uint64_t, const Section &)>;
+  ResourceTree(std::span<const uint8_t> tree, const std::vector<Section> &sections, Loader load,
+               std::vector<ResourceEntry> *out)
       : file_(tree), base_(0), span_(tree.size()), sections_(sections), load_(std::move(load)), out_(out) {}
 
   void Walk() {
@@ -158,14 +160,17 @@ class ResourceTree {
     uint32_t rva = file_.U32(at, &ok);
     uint32_t size = file_.U32(at + 4, &ok);
     size_t fileOffset = 0;
-    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr) || !load_(fileOffset, size)) return;
+    const Section *section = nullptr;
+    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr, &section) ||
+        !load_(fileOffset, size, *section))
+      return;
     out_->push_back(ResourceEntry{type, name, language, fileOffset, size});
   }
 
   Reader file_;
   size_t base_, span_;
   const std::vector<Section> &sections_;
-  std::function<bool(uint64_t, uint64_t)> load_;
+  Loader load_;
   std::vector<ResourceEntry> *out_;
   size_t visited_ = 0;
 };
@@ -202,14 +207,13 @@ bool ResId::Matches(const ResId &other) const {
   return true;
 }
 
-// ---- File reading: a small file is read whole; of a large one, only what parsing asks for.
+// ---- File reading: a file is read whole up to a size; of a larger one, only what parsing asks for.
 
 namespace {
-constexpr uint64_t kWholeReadSize = 4u << 20;  // files up to this size are read at once
-constexpr uint64_t kPrefixSize = 64u << 10;    // the start of a large file, for its headers
+constexpr size_t kMaxExtents = 256;  // separate reads of one file
 }  // namespace
 
-bool ImageFile::Open(const std::string &posixPath, DWORD *error) {
+bool ImageFile::Open(const std::string &posixPath, DWORD *error, uint64_t readAtOnce) {
   *this = ImageFile();
   int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -227,7 +231,7 @@ bool ImageFile::Open(const std::string &posixPath, DWORD *error) {
   }
   fd_ = fd;
   fileSize_ = static_cast<uint64_t>(st.st_size);
-  Load(0, fileSize_ <= kWholeReadSize ? fileSize_ : kPrefixSize);
+  Load(0, std::min(fileSize_, std::max<uint64_t>(readAtOnce, 64)));
   ParseLoaded();
   ::close(fd_);
   fd_ = -1;
@@ -245,7 +249,9 @@ void ImageFile::Parse(std::vector<uint8_t> bytes) {
 bool ImageFile::Load(uint64_t offset, uint64_t size) {
   if (offset > fileSize_ || size > fileSize_ - offset) return false;
   if (!Span(offset, size).empty() || size == 0) return true;
-  if (fd_ < 0 || size > kMaxImageFileSize - std::min(loaded_, kMaxImageFileSize)) return false;
+  if (fd_ < 0 || extents_.size() >= kMaxExtents ||
+      size > kMaxImageFileSize - std::min(loaded_, kMaxImageFileSize))
+    return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -380,8 +386,12 @@ void ImageFile::ParsePe(size_t pe) {
   // section that holds it (the data directory's size is only a hint and often too small).
   std::span<const uint8_t> tree = Window(base, available);
   if (tree.empty()) return;
-  ResourceTree walker(
-      tree, sections, [this](uint64_t offset, uint64_t size) { return Load(offset, size); }, &resources_);
+  // Data outside the tree's section is read a whole section at a time, so a file of many small
+  // resources costs few reads.
+  auto load = [this](uint64_t offset, uint64_t size, const Section &s) {
+    return !Span(offset, size).empty() || size == 0 || Load(s.rawOffset, s.rawSize) || Load(offset, size);
+  };
+  ResourceTree walker(tree, sections, load, &resources_);
   walker.Walk();
 }
 

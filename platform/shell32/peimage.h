@@ -18,6 +18,7 @@ namespace shell {
 // At most this much of one file is read (a large PE image is read in parts: its headers and
 // the sections that hold its resources).
 constexpr uint64_t kMaxImageFileSize = 128u << 20;
+constexpr uint64_t kReadAtOnce = 4u << 20;
 
 // What a file is, judged by its content (never by its extension).
 enum class FileKind {
@@ -67,7 +68,9 @@ class ImageFile {
   // Reads a POSIX path. Returns false with a platform error code in *error when the file
   // cannot be opened (missing, a directory); a file that is read but not understood is not an
   // error: it has kind Other, or no resources.
-  bool Open(const std::string &posixPath, DWORD *error);
+  // The first `readAtOnce` bytes (at least 64) are read at once: the whole of most files. The
+  // rest of a larger file is read as parsing asks for it (tests pass 0 to exercise that).
+  bool Open(const std::string &posixPath, DWORD *error, uint64_t readAtOnce = kReadAtOnce);
   // Parses bytes already in memory.
   void Parse(std::vector<uint8_t> bytes);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <regex>
 #include <sstream>
 
@@ -27,6 +28,8 @@ constexpr uint16_t kIcon = 3, kGroupIcon = 14, kVersion = 16;
 Bytes Filled(size_t n, uint8_t v) {
   return Bytes(n, v);
 }
+
+std::string NsisDir();
 
 ImageFile Parsed(Bytes bytes) {
   ImageFile f;
@@ -300,6 +303,38 @@ TEST(PeImage, LargeFileIsReadInParts) {
   std::span<const uint8_t> icon = f.IconImage(f.Groups()[0].entries[1]);
   EXPECT_EQ(Bytes(icon.begin(), icon.end()), Filled(300, 2));
   EXPECT_FALSE(f.FindResource(ResId::Ordinal(kVersion), ResId::Ordinal(1)).empty());
+}
+
+// What Open finds when it reads a file in parts equals what it finds reading it whole.
+std::string Summary(const ImageFile &f) {
+  std::string out = std::to_string(static_cast<int>(f.Kind())) + ":";
+  for (const shell::ResourceEntry &r : f.Resources()) {
+    std::span<const uint8_t> data = f.Span(r.offset, r.size);
+    out += Narrow(r.type.name) + std::to_string(r.type.id) + "/" + Narrow(r.name.name) +
+           std::to_string(r.name.id) + "@" + std::to_string(r.offset) + "+" + std::to_string(r.size) + "=" +
+           std::to_string(std::accumulate(data.begin(), data.end(), 0u)) + ";";
+  }
+  for (const shell::IconGroup &g : f.Groups()) out += "g" + std::to_string(g.entries.size());
+  return out;
+}
+
+TEST(PeImage, PartialReadsFindWhatWholeReadsFind) {
+  testsupport::TempDir dir;
+  Bytes pe = SamplePe();
+  std::vector<std::string> files = {
+      dir.Write("sample.exe", pe),
+      dir.Write("cut.exe", Bytes(pe.begin(), pe.begin() + 0x260)),
+      dir.Write("icons.ico", testsupport::BuildIcoFile({{16, 16, 16, 1, 4, Filled(60, 1), 0}})),
+  };
+  std::string stub = NsisDir();
+  if (!stub.empty()) files.push_back(stub + "/Stubs/lzma-amd64-unicode");
+  for (const std::string &path : files) {
+    ImageFile whole, parts;
+    DWORD error = 0;
+    ASSERT_TRUE(whole.Open(path, &error)) << path;
+    ASSERT_TRUE(parts.Open(path, &error, 0)) << path;
+    EXPECT_EQ(Summary(parts), Summary(whole)) << path;
+  }
 }
 
 TEST(NeImage, ResourceTableIsRead) {
