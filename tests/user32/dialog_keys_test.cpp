@@ -309,6 +309,16 @@ TEST_F(DialogKeysTest, StandardControlsFollowTheKeyboardInterface) {
 
   Type(keysym::kEscape);
   EXPECT_EQ(LastCommandId(), IDCANCEL);
+
+  // A click that focuses a push button moves the border to it as well.
+  RECT button;
+  GetWindowRect(GetDlgItem(dlg_, 12), &button);
+  display::headless::Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  Pump();
+  EXPECT_EQ(FocusId(), 12);
+  EXPECT_EQ(LastCommandId(), 12);
+  EXPECT_EQ(ButtonType(12), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(IDOK), static_cast<DWORD>(BS_PUSHBUTTON));
 }
 
 TEST_F(DialogKeysTest, OnlyTheDialogsMessagesAreTakenAndTheyAreDispatched) {
