@@ -20,6 +20,15 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_KEYDOWN:
         printf("WM_KEYDOWN %s 0x%02X\n", WindowName(window), (unsigned)wParam);
         break;
+    case WM_SYSKEYDOWN:
+        printf("WM_SYSKEYDOWN %s 0x%02X\n", WindowName(window), (unsigned)wParam);
+        break;
+    case WM_SETFOCUS:
+        printf("WM_SETFOCUS %s\n", WindowName(window));
+        break;
+    case WM_ACTIVATE:
+        printf("WM_ACTIVATE %s %u\n", WindowName(window), (unsigned)LOWORD(wParam));
+        break;
     case WM_CHAR:
         printf("WM_CHAR %s %c\n", WindowName(window), (char)wParam);
         if (wParam == 'q')
