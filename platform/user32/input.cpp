@@ -21,6 +21,7 @@ namespace {
 
 BYTE keyState[256];
 POINT cursorPos{0, 0};
+HWND pointerTop = nullptr;  // the top-level window the pointer was last over
 
 struct LastClick {
   HWND hwnd = nullptr;
@@ -149,6 +150,8 @@ HWND HitTestPoint(POINT screen, int *hitCode) {
 void HandlePointerEvent(const display::Event &ev) {
   POINT pt{ev.rootX, ev.rootY};
   cursorPos = pt;
+  for (Window *t : TopLevels())
+    if (ev.surface && t->surface == ev.surface) pointerTop = t->handle;
   DWORD time = ev.time ? ev.time : Now();
   NoteInputTime(time, pt);
   int kind = -1;  // -1 move, 0 down, 1 up
@@ -361,10 +364,11 @@ extern "C" BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
   return TRUE;
 }
 
-// The display interface cannot warp the pointer.
 extern "C" BOOL WINAPI SetCursorPos(int X, int Y) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
+  if (!Initialize()) return FALSE;
+  display::WarpPointer(X, Y);
+  cursorPos = POINT{X, Y};
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI MessageBeep(UINT uType) {
@@ -380,6 +384,26 @@ namespace {
 HCURSOR currentCursor = nullptr;
 int cursorCount = 0;
 std::map<uintptr_t, HCURSOR> systemCursors;
+std::map<HCURSOR, display::PointerShape> cursorShapes;
+
+display::PointerShape ShapeOf(uintptr_t id) {
+  using display::PointerShape;
+  switch (id) {
+    case 32513: return PointerShape::IBeam;
+    case 32514: return PointerShape::Wait;
+    case 32515: return PointerShape::Cross;
+    case 32516: return PointerShape::UpArrow;
+    case 32642: return PointerShape::SizeNWSE;
+    case 32643: return PointerShape::SizeNESW;
+    case 32644: return PointerShape::SizeWE;
+    case 32645: return PointerShape::SizeNS;
+    case 32646: return PointerShape::SizeAll;
+    case 32648: return PointerShape::No;
+    case 32649: return PointerShape::Hand;
+    case 32650: return PointerShape::AppStarting;
+    default: return PointerShape::Arrow;
+  }
+}
 
 // The classic arrow, 12 x 19: '#' black outline, '.' white inside.
 const char *const kArrow[] = {
@@ -421,14 +445,25 @@ extern "C" HCURSOR WINAPI LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
       return nullptr;
   }
   HCURSOR &c = systemCursors[id];
-  // Every system cursor is a real cursor object; the others share the arrow's shape.
-  if (!c) c = MakeArrow();
+  // Every system cursor is a real cursor object (its pixels are the arrow's); the display
+  // shows the standard shape it stands for.
+  if (!c) {
+    c = MakeArrow();
+    if (c) cursorShapes[c] = ShapeOf(id);
+  }
   return c;
 }
 
 extern "C" HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
   HCURSOR old = currentCursor;
   currentCursor = hCursor;
+  if (hCursor) {
+    auto it = cursorShapes.find(hCursor);
+    Window *top = FromHandle(pointerTop);
+    if (top && top->surface) {
+      display::SetPointerShape(top->surface, it != cursorShapes.end() ? it->second : display::PointerShape::Arrow);
+    }
+  }
   return old;
 }
 

@@ -1,0 +1,197 @@
+// Showing, moving, sizing, minimizing and enabling windows; the system menu; class icons and
+// cursors reaching the display.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "display/headless/headless.h"
+#include "gdi32/gdi_internal.h"
+#include "user32/window_internal.h"
+#include "user_fixture.h"
+
+using namespace usertest;
+namespace hl = display::headless;
+
+namespace {
+
+class WinPosTest : public UserTest {};
+
+display::Surface *SurfaceOf(HWND h) { return user::FromHandle(h)->surface; }
+
+TEST_F(WinPosTest, ShowWindowReturnsThePreviousVisibility) {
+  HWND h = MakeTop("show", WS_POPUP | WS_CAPTION, 10, 10, 100, 80);
+  HWND child = MakeChild(h, 1, WS_VISIBLE, 0, 0, 10, 10);
+  EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+  Log().clear();
+  EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(child));
+  EXPECT_TRUE(hl::SurfaceVisible(SurfaceOf(h)));
+  EXPECT_TRUE(ShowWindow(h, SW_SHOW));
+  std::vector<std::pair<HWND, UINT>> shown = Filtered({WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}, h);
+  std::vector<std::pair<HWND, UINT>> expected = {{h, WM_SHOWWINDOW}, {h, WM_WINDOWPOSCHANGING}, {h, WM_WINDOWPOSCHANGED}};
+  EXPECT_EQ(shown, expected);  // a second SW_SHOW changes nothing
+  EXPECT_EQ(Log().front().wParam, static_cast<WPARAM>(TRUE));
+  EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+  EXPECT_FALSE(hl::SurfaceVisible(SurfaceOf(h)));
+  EXPECT_FALSE(IsWindowVisible(h));
+  EXPECT_FALSE(ShowWindow(h, SW_HIDE));
+  EXPECT_FALSE(ShowWindow(h, 77));
+}
+
+TEST_F(WinPosTest, SetWindowPosAnnouncesMovesAndSizes) {
+  HWND h = MakeTop("pos", WS_POPUP | WS_VISIBLE, 10, 10, 100, 80);
+  HWND child = MakeChild(h, 1, WS_VISIBLE | WS_BORDER, 5, 5, 40, 30);
+  Pump();
+  Log().clear();
+  ASSERT_TRUE(SetWindowPos(child, nullptr, 20, 25, 60, 50, SWP_NOZORDER | SWP_NOACTIVATE));
+  std::vector<std::pair<HWND, UINT>> expected = {{child, WM_WINDOWPOSCHANGING}, {child, WM_NCCALCSIZE},
+                                                 {child, WM_WINDOWPOSCHANGED}, {child, WM_SIZE}, {child, WM_MOVE}};
+  EXPECT_EQ(Filtered({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}), expected);
+  for (const Rec &r : Log()) {
+    if (r.msg == WM_SIZE) EXPECT_EQ(r.lParam, MAKELPARAM(58, 48));  // inside the border
+    if (r.msg == WM_MOVE) EXPECT_EQ(r.lParam, MAKELPARAM(21, 26));  // the client origin in the parent
+  }
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 10 + 20);
+  EXPECT_EQ(r.bottom - r.top, 50);
+  // Moving a top-level moves its surface; a move alone sends no WM_SIZE.
+  Log().clear();
+  MoveWindow(h, 200, 150, 100, 80, TRUE);
+  display::Rect f = hl::SurfaceFrame(SurfaceOf(h));
+  EXPECT_EQ(f.x, 200);
+  EXPECT_EQ(f.y, 150);
+  EXPECT_TRUE(Filtered({WM_SIZE}, h).empty());
+  EXPECT_EQ(Filtered({WM_MOVE}, h).size(), 1u);
+  MoveWindow(h, 200, 150, 130, 90, TRUE);
+  f = hl::SurfaceFrame(SurfaceOf(h));
+  EXPECT_EQ(f.width, 130);
+  EXPECT_EQ(f.height, 90);
+  EXPECT_FALSE(SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+}
+
+TEST_F(WinPosTest, MinimizeIconifiesTheSurfaceAndRestoreBringsItBack) {
+  HWND h = MakeTop("min", WS_OVERLAPPED | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 10, 10, 200, 120);
+  Pump();
+  Log().clear();
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(hl::SurfaceIconic(SurfaceOf(h)));
+  bool sawMinimized = false;
+  for (const Rec &r : Log())
+    if (r.msg == WM_SIZE && r.wParam == SIZE_MINIMIZED) sawMinimized = true;
+  EXPECT_TRUE(sawMinimized);
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(h));
+  // The window manager restoring it tells the window too.
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  hl::InjectRestore(SurfaceOf(h));
+  Pump();
+  EXPECT_FALSE(IsIconic(h));
+}
+
+TEST_F(WinPosTest, EnableWindowSendsEnableAndReturnsThePreviousState) {
+  HWND h = MakeTop("en", WS_POPUP, 0, 0, 10, 10);
+  Log().clear();
+  EXPECT_FALSE(EnableWindow(h, FALSE));  // was enabled
+  EXPECT_FALSE(IsWindowEnabled(h));
+  EXPECT_TRUE(EnableWindow(h, FALSE));   // was disabled; nothing sent
+  EXPECT_TRUE(EnableWindow(h, TRUE));
+  EXPECT_TRUE(IsWindowEnabled(h));
+  std::vector<Rec> enables;
+  for (const Rec &r : Log())
+    if (r.msg == WM_ENABLE) enables.push_back(r);
+  ASSERT_EQ(enables.size(), 2u);
+  EXPECT_EQ(enables[0].wParam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(enables[1].wParam, static_cast<WPARAM>(TRUE));
+}
+
+TEST_F(WinPosTest, TheSystemMenuIsAPerWindowCopy) {
+  HWND h = MakeTop("menu", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 100);
+  HWND plain = MakeTop("nomenu", WS_POPUP | WS_CAPTION, 0, 0, 200, 100);
+  EXPECT_EQ(GetSystemMenu(plain, FALSE), nullptr);
+  HMENU m = GetSystemMenu(h, FALSE);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(GetSystemMenu(h, FALSE), m);
+  const UINT ids[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
+  ASSERT_EQ(GetMenuItemCount(m), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(GetMenuItemID(m, i), ids[i]) << i;
+  EXPECT_EQ(GetMenuState(m, 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+
+  EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(m, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(m, 6, MF_BYPOSITION | MF_DISABLED), MF_ENABLED);
+  EXPECT_EQ(GetMenuState(m, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), static_cast<UINT>(MF_DISABLED));
+  EXPECT_EQ(EnableMenuItem(m, 0x1234, MF_BYCOMMAND | MF_GRAYED), -1);
+  EXPECT_EQ(GetMenuState(m, 0x1234, MF_BYCOMMAND), static_cast<UINT>(-1));
+  // A disabled Close item disables the close box and SC_CLOSE.
+  SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(IsWindow(h));
+
+  EXPECT_TRUE(DeleteMenu(m, SC_MOVE, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuItemCount(m), 6);
+  EXPECT_FALSE(DeleteMenu(m, SC_MOVE, MF_BYCOMMAND));
+  EXPECT_EQ(GetSystemMenu(h, TRUE), nullptr);  // reverting gives the default back
+  EXPECT_EQ(GetMenuItemCount(m), 7);
+  EXPECT_EQ(GetMenuState(m, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+  SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(GetMenuItemCount(m), -1);  // the window's menu went with it
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+}
+
+TEST_F(WinPosTest, TheClassIconReachesTheSurface) {
+  gdi::IconPixels px;
+  px.width = px.height = 16;
+  px.argb.assign(16 * 16, 0xFF112233);
+  HICON icon = gdi::CreateIconFromPixels(px);
+  ASSERT_TRUE(icon);
+  HWND h = MakeTop("icon", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 100);
+  int w = 0, hgt = 0;
+  EXPECT_TRUE(hl::SurfaceIcon(SurfaceOf(h), &w, &hgt).empty());
+  EXPECT_EQ(SetClassLongPtr(h, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)), 0u);
+  std::vector<uint32_t> got = hl::SurfaceIcon(SurfaceOf(h), &w, &hgt);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(hgt, 16);
+  ASSERT_EQ(got.size(), 256u);
+  EXPECT_EQ(got[0], 0xFF112233u);
+  EXPECT_EQ(GetClassLongPtr(h, GCLP_HICON), reinterpret_cast<ULONG_PTR>(icon));
+  SetClassLongPtr(h, GCLP_HICON, 0);
+  DestroyWindow(h);
+  DestroyIcon(icon);
+}
+
+TEST_F(WinPosTest, CursorsAreRealHandlesAndReachTheDisplay) {
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  HCURSOR beam = LoadCursor(nullptr, IDC_IBEAM);
+  ASSERT_TRUE(arrow);
+  ASSERT_TRUE(beam);
+  EXPECT_NE(arrow, beam);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), arrow);
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(12)), nullptr);
+  ICONINFO info{};
+  EXPECT_TRUE(GetIconInfo(arrow, &info));
+  EXPECT_FALSE(info.fIcon);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hCursor = beam;
+  wc.lpszClassName = "BeamCursor";
+  RegisterClass(&wc);
+  HWND h = CreateWindowEx(0, "BeamCursor", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  hl::InjectPointerMove(50, 50);
+  Pump();
+  EXPECT_EQ(GetCursor(), beam);
+  EXPECT_EQ(hl::SurfacePointerShape(SurfaceOf(h)), display::PointerShape::IBeam);
+  EXPECT_EQ(SetCursor(arrow), beam);
+  EXPECT_EQ(hl::SurfacePointerShape(SurfaceOf(h)), display::PointerShape::Arrow);
+  EXPECT_TRUE(SetCursorPos(20, 30));
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 20);
+  EXPECT_EQ(p.y, 30);
+}
+
+}  // namespace
