@@ -291,19 +291,34 @@ TEST(ExtractIcon, PngImages) {
 
 TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
   testsupport::TempDir dir;
+  // Cut at every length. An icon file cut anywhere has lost part of its only image: no icon
+  // (and under 4 bytes it is no icon file at all). The PE keeps its icons' bits before the
+  // group directories, "MAIN" (red) first: index 0 is that icon while its directory survives,
+  // else nothing.
   Bytes pe = ThreeGroupPe();
   Bytes ico = testsupport::BuildIcoFile({Entry(32, 8, Solid(32, 8, 0x123456))});
-  for (const Bytes *whole : {&pe, &ico}) {
-    size_t step = whole == &pe ? 61 : 17;
-    for (size_t n = 0; n < whole->size(); n += step) {
-      std::string path =
-          PlatformPath(dir.Write("cut.bin", Bytes(whole->begin(), whole->begin() + static_cast<long>(n))));
-      IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
-      // Short files are no icon files at all, or icon files with nothing usable; a cut image
-      // may still decode where its pixels survive, but nothing else is accepted.
-      if (icon.get() && icon.get() != kNotAnIconFile) EXPECT_NE(icon.Pixels(), nullptr) << n;
+  std::string icoPath = PlatformPath(dir.Write("cut.ico", {})),
+              pePath = PlatformPath(dir.Write("cut.exe", {}));
+  for (size_t n = 0; n < ico.size(); ++n) {
+    dir.Write("cut.ico", Bytes(ico.begin(), ico.begin() + static_cast<long>(n)));
+    const std::string &path = icoPath;
+    IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+    EXPECT_EQ(icon.get(), n < 4 ? kNotAnIconFile : nullptr) << n;
+  }
+  int withIcon = 0;
+  for (size_t n = 0; n < pe.size(); n += 7) {
+    dir.Write("cut.exe", Bytes(pe.begin(), pe.begin() + static_cast<long>(n)));
+    const std::string &path = pePath;
+    IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
+    if (n < 2) {
+      EXPECT_EQ(icon.get(), kNotAnIconFile) << n;
+    } else if (icon.get()) {
+      ASSERT_NE(icon.Pixels(), nullptr) << n;
+      EXPECT_EQ(Pixel(*icon.Pixels(), 1, 1), 0xFFFF0000u) << n;
+      ++withIcon;
     }
   }
+  EXPECT_GT(withIcon, 0);  // cuts after the first directory keep its icon
 }
 
 // ---- Real icons: the nsis package's .ico files and stub executables, against icotool's PNG.
