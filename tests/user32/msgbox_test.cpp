@@ -8,6 +8,7 @@
 #include "display/headless/headless.h"
 #include "display/keymap.h"
 #include "gdi32/gdi_internal.h"
+#include "user32/dialog_internal.h"
 #include "user32/msgbox_icons.h"
 #include "user32/user_internal.h"
 
@@ -131,6 +132,33 @@ TEST(MessageBox, DisablesTheOwnerWhileItRuns) {
   EXPECT_FALSE(seen.ownerEnabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
   DestroyWindow(owner);
+}
+
+// A box shown by a modeless dialog's WM_INITDIALOG, owned by the dialog that is still being made.
+int answerDuringInit;
+INT_PTR CALLBACK ShowsABoxWhileMade(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  pendingKeys = {keysym::kReturn};
+  seen = Seen();
+  ownerWindow = hDlg;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, TypeNextKey);
+  answerDuringInit = MessageBox(hDlg, "Could not connect", "Tavrik", MB_OK | MB_ICONHAND);
+  KillTimer(nullptr, timer);
+  return TRUE;
+}
+
+TEST(MessageBox, ShownWhileItsOwnerIsBeingMade) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 100, 50, "Main");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 5, 5, 40, 14, 3, 0x80, nullptr, "&Start");
+  HWND dlg = CreateDialogIndirectParam(nullptr, b.Template(), nullptr, ShowsABoxWhileMade, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(answerDuringInit, IDOK);
+  EXPECT_FALSE(seen.ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(dlg));
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_EQ(GetActiveWindow(), dlg);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 3));
+  DestroyWindow(dlg);
 }
 
 TEST(MessageBox, CaptionIsErrorWhenNull) {
