@@ -233,12 +233,6 @@ extern "C" HRGN WINAPI CreateRectRgnIndirect(const RECT *lprect) {
 }
 
 // ---- Generic functions ----
-namespace gdi {
-
-void DestroyObject(HANDLE handle) { RemoveObject(handle); }
-
-}  // namespace gdi
-
 extern "C" BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   Object *o = FindAnyObject(ho);
   if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) {

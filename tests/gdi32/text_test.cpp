@@ -181,3 +181,47 @@ TEST_F(TextTest, UnderlineAndStrikeOutAddLines) {
   DeleteObject(plain);
   DeleteObject(styled);
 }
+
+TEST_F(TextTest, ItalicLeansAndNonAntialiasedUsesOnlyTheTextColour) {
+  // The column of ink in the top and bottom rows of an "l".
+  auto stroke = [&](HFONT f, int *topX, int *bottomX) {
+    c_.Fill(kWhite);
+    SelectObject(c_.dc(), f);
+    TextOut(c_.dc(), 10, 0, "l", 1);
+    RECT ink = c_.InkBox(kWhite);
+    auto firstInk = [&](int y) {
+      for (int x = 0; x < c_.width(); ++x)
+        if (c_.At(x, y) != kWhite) return x;
+      return -1;
+    };
+    *topX = firstInk(ink.top);
+    *bottomX = firstInk(ink.bottom - 1);
+  };
+  HFONT upright = CreateFont(-30, 0, 0, 0, 0, FALSE, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HFONT italic = CreateFont(-30, 0, 0, 0, 0, TRUE, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  int top, bottom;
+  stroke(upright, &top, &bottom);
+  EXPECT_EQ(top, bottom);
+  stroke(italic, &top, &bottom);
+  EXPECT_GT(top, bottom + 2);
+  TEXTMETRIC tm;
+  GetTextMetrics(c_.dc(), &tm);
+  EXPECT_TRUE(tm.tmItalic);
+
+  HFONT sharp = CreateFont(-13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, "Arial");
+  c_.Fill(kWhite);
+  SelectObject(c_.dc(), sharp);
+  TextOut(c_.dc(), 2, 2, "Sharp edges", 11);
+  int ink = 0;
+  for (int y = 0; y < c_.height(); ++y)
+    for (int x = 0; x < c_.width(); ++x) {
+      COLORREF p = c_.At(x, y);
+      ASSERT_TRUE(p == kWhite || p == kText) << x << "," << y;
+      ink += p == kText;
+    }
+  EXPECT_GT(ink, 20);
+  SelectObject(c_.dc(), font_);
+  DeleteObject(upright);
+  DeleteObject(italic);
+  DeleteObject(sharp);
+}
