@@ -31,6 +31,7 @@ struct Combo {
   bool extendedUi = false;
   bool settingText = false;   // the combo sets the edit's text: not an edit change by the user
   int committedSel = -1;      // the selection as last reported with CBN_SELCHANGE
+  DWORD listScrollStyle = 0;  // WS_VSCROLL/WS_HSCROLL asked for the list
 };
 
 WNDPROC gEditProc = nullptr;  // the Edit class's procedure, under the edit child's subclass
@@ -103,6 +104,7 @@ void Layout(Combo *c) {
     RECT rc = TextRect(c);
     MoveWindow(c->edit, rc.left + 1, rc.top, std::max(0L, static_cast<long>(rc.right - rc.left - 1)),
                rc.bottom - rc.top, TRUE);
+    InvalidateRect(c->edit, nullptr, TRUE);
   }
 }
 
@@ -264,6 +266,15 @@ void Paint(Combo *c, HDC hdc) {
   GetClientRect(c->hwnd, &rc);
   bool enabled = IsWindowEnabled(c->hwnd);
   HBRUSH background = ControlColors(c->hwnd, hdc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+  if (c->edit) {
+    // The edit child draws its own part of the field.
+    RECT er;
+    GetWindowRect(c->edit, &er);
+    POINT tl = {er.left, er.top}, br = {er.right, er.bottom};
+    ScreenToClient(c->hwnd, &tl);
+    ScreenToClient(c->hwnd, &br);
+    ExcludeClipRect(hdc, tl.x, tl.y, br.x, br.y);
+  }
   RECT inner = painter::DrawClientEdge(hdc, rc);
   RECT text = TextRect(c);
   FillRect(hdc, &inner, background);
@@ -348,6 +359,10 @@ LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs) {
   }
   auto c = std::make_unique<Combo>();
   c->hwnd = hwnd;
+  // WS_VSCROLL (and WS_HSCROLL) of a combo box are its list's: the field itself has no bars.
+  c->listScrollStyle = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
+  if (c->listScrollStyle)
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(cs->style) & ~c->listScrollStyle));
   SetControlState(hwnd, c.release());
   return DefWindowProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
 }
@@ -355,7 +370,7 @@ LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs) {
 LRESULT OnCreate(Combo *c, const CREATESTRUCT *cs) {
   HINSTANCE instance = cs->hInstance;
   DWORD style = static_cast<DWORD>(cs->style);
-  DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS;
+  DWORD listStyle = WS_POPUP | WS_BORDER | c->listScrollStyle | LBS_NOTIFY | LBS_HASSTRINGS;
   if (style & CBS_SORT) listStyle |= LBS_SORT;
   if (style & CBS_DISABLENOSCROLL) listStyle |= LBS_DISABLENOSCROLL;
   c->list = CreateWindowEx(WS_EX_TOOLWINDOW, "ComboLBox", nullptr, listStyle, 0, 0, cs->cx, 100, nullptr, nullptr,
@@ -396,6 +411,8 @@ void OnPaint(Combo *c) {
   HDC hdc = BeginPaint(c->hwnd, &ps);
   if (hdc) Paint(c, hdc);
   EndPaint(c->hwnd, &ps);
+  // Whatever painted over the field (the parent's background) painted over the edit too.
+  if (c->edit) InvalidateRect(c->edit, nullptr, FALSE);
 }
 
 void OnSetFocus(Combo *c) {

@@ -1,6 +1,7 @@
 // control_fixture.cpp: the recording parent window and the headless input of the control tests.
 #include "control_fixture.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "display/headless/headless.h"
@@ -178,12 +179,39 @@ static display::Surface *ParentSurface() {
   return nullptr;
 }
 
+// The screen as the user sees it around the parent: every visible surface that overlaps the
+// parent's frame (popups such as a dropped list included), bottom to top.
 std::string ControlTest::Screenshot(const std::string &name) {
   Pump();
   std::string path = name + ".png";
-  display::Surface *s = ParentSurface();
-  EXPECT_TRUE(s);
-  if (s) EXPECT_TRUE(display::headless::WritePng(s, path));
+  display::Surface *parent = ParentSurface();
+  EXPECT_TRUE(parent);
+  if (!parent) return path;
+  display::Rect area = display::headless::SurfaceFrame(parent);
+  for (display::Surface *s : display::headless::Surfaces()) {
+    if (!display::headless::SurfaceVisible(s) || !display::headless::SurfacePopup(s)) continue;
+    display::Rect f = display::headless::SurfaceFrame(s);
+    int right = std::max(area.x + area.width, f.x + f.width), bottom = std::max(area.y + area.height, f.y + f.height);
+    area.x = std::min(area.x, f.x);
+    area.y = std::min(area.y, f.y);
+    area.width = right - area.x;
+    area.height = bottom - area.y;
+  }
+  std::vector<uint32_t> bits(static_cast<size_t>(area.width) * area.height, 0x808080);
+  for (display::Surface *s : display::headless::Surfaces()) {
+    if (!display::headless::SurfaceVisible(s)) continue;
+    if (s != parent && !display::headless::SurfacePopup(s)) continue;
+    display::Rect f = display::headless::SurfaceFrame(s);
+    display::Pixels px = display::SurfacePixels(s);
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x) {
+        int ax = f.x + x - area.x, ay = f.y + y - area.y;
+        if (ax >= 0 && ay >= 0 && ax < area.width && ay < area.height)
+          bits[static_cast<size_t>(ay) * area.width + ax] = px.bits[y * px.stride + x];
+      }
+  }
+  display::Pixels all{bits.data(), area.width, area.height, area.width};
+  EXPECT_TRUE(display::headless::WritePng(all, path));
   return path;
 }
 
