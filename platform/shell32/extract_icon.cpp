@@ -1,6 +1,7 @@
 // extract_icon.cpp: ExtractIcon, the icon of an .exe, .dll or .ico file as a 32 x 32 icon.
 // The file's kind is judged by its content. Index 0 is the first RT_GROUP_ICON in directory
-// order (named groups first, then ordinals ascending), the order the resource tree keeps.
+// order (named groups first, by name, then ordinals ascending): the order the resource tree
+// keeps and other readers list, which also makes a named group win over numbered ones.
 #include <shellapi.h>
 
 #include <algorithm>
