@@ -169,8 +169,10 @@ extern "C" BOOL WINAPI CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLi
     }
   }
 
+  // A Linux program gets its own POSIX path as argv[0] (programs find themselves by it); the
+  // arguments follow as the command line gives them.
   std::vector<char *> argv;
-  argv.push_back(program.data());
+  argv.push_back(posixProgram.data());
   for (std::string &a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<char *> env;

@@ -1,6 +1,8 @@
 // FindFirstFile/FindNextFile/FindClose over a small tree made in a temporary folder, mounted as
 // drive D: through a test mount table.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +173,32 @@ TEST_F(FindTest, UnreadableDirectoryIsAccessDenied) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(FindTest, MountPointIsAReparsePoint) {
+  dir_.MakeDir("mnt");
+  // A file system mounted in a private mount namespace of a child, so nothing else sees it.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", (dir_.path() + "/mnt").c_str(), "tmpfs", 0, nullptr) != 0)
+      _exit(77);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFile("D:\\mnt", &fd);
+    if (h == INVALID_HANDLE_VALUE) _exit(1);
+    FindClose(h);
+    if (fd.dwFileAttributes != (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) _exit(2);
+    if (fd.dwReserved0 != 0xA0000003u) _exit(3);  // the mount-point reparse tag
+    if (GetFileAttributes("D:\\mnt") != (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) _exit(4);
+    if (GetFileAttributes("D:\\") != FILE_ATTRIBUTE_DIRECTORY) _exit(5);  // a drive's own root is not
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no permission to mount a file system here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "check that failed (see the child's exit codes)";
 }
 
 TEST_F(FindTest, HandlesAreCheckedAndNotReused) {

@@ -59,6 +59,17 @@ TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
   }
 }
 
+TEST_F(PathsTest, AsWrittenKeepsTheCaseWithoutLookingAtTheDisk) {
+  dir_.MakeDir("Sub");
+  std::string out;
+  ASSERT_TRUE(kernel32::PlatformToPosixAsWritten("d:\\SUB\\.\\x\\..\\File", &out));
+  EXPECT_EQ(out, dir_.path() + "/SUB/File");
+  ASSERT_TRUE(kernel32::PlatformToPosix("d:\\SUB\\File", &out));
+  EXPECT_EQ(out, dir_.path() + "/Sub/File");
+  EXPECT_FALSE(kernel32::PlatformToPosixAsWritten("Q:\\x", &out));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(PathsTest, PlatformToPosixFailures) {
   std::string longName(300, 'a');
   struct Case {
