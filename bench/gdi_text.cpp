@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -86,6 +87,20 @@ int main() {
   t = Seconds(start);
   std::printf("repaint: %.0f full repaints/s, %.3f ms each (FillRect + 30 lines)\n", repaints / t,
               1000.0 * t / repaints);
+
+  // A long paragraph wrapped into the surface's width.
+  std::string paragraph;
+  for (int i = 0; i < 200; ++i) paragraph += std::string(lines[i % lineCount]) + " ";
+  long wraps = 0;
+  start = std::chrono::steady_clock::now();
+  while (Seconds(start) < 0.5) {
+    RECT r{0, 0, kWidth, kHeight};
+    DrawText(dc, paragraph.c_str(), int(paragraph.size()), &r, DT_WORDBREAK | DT_CALCRECT);
+    ++wraps;
+  }
+  t = Seconds(start);
+  std::printf("wrap: %.0f paragraphs/s of %zu bytes (DrawText DT_WORDBREAK | DT_CALCRECT)\n", wraps / t,
+              paragraph.size());
 
   DeleteObject(background);
   SelectObject(dc, oldFont);

@@ -97,38 +97,45 @@ std::vector<Marked> SplitLines(const Marked &m, bool single) {
   return lines;
 }
 
+// The pen position after a character that starts at x.
+int Advance(const Layout &lay, const std::string &s, size_t *i, int x) {
+  if (lay.tabWidth > 0 && s[*i] == '\t') {
+    ++*i;
+    return (x / lay.tabWidth + 1) * lay.tabWidth;
+  }
+  int k = int(*i);
+  uint32_t cp = DecodeUtf8(s.data(), int(s.size()), &k);
+  *i = size_t(k);
+  return x + InstanceGlyph(lay.font, cp).advance;
+}
+
 // Breaks a line between words so that each piece fits `width`; a word wider than the line
 // is broken between characters. Spaces at a break are dropped.
 void Wrap(const Layout &lay, const Marked &line, int width, std::vector<Marked> *out) {
   const std::string &s = line.text;
   size_t start = 0;
   while (true) {
-    if (Width(lay, s.substr(start)) <= width) {
+    int x = 0;
+    size_t i = start, lastSpace = std::string::npos;
+    while (i < s.size()) {
+      if (s[i] == ' ') lastSpace = i;
+      size_t next = i;
+      int nx = Advance(lay, s, &next, x);
+      if (nx > width && s[i] != ' ') break;  // spaces may hang over the edge: they are dropped
+      x = nx;
+      i = next;
+    }
+    if (i >= s.size()) {
       out->push_back(Slice(line, start, s.size()));
       return;
     }
-    // The longest prefix that fits, then back to the last space in it.
-    size_t fit = start;
-    while (fit < s.size()) {
-      size_t next = fit + CharLen(s, fit);
-      if (Width(lay, s.substr(start, next - start)) > width) break;
-      fit = next;
-    }
-    size_t brk = std::string::npos;
-    for (size_t i = fit; i > start; --i) {
-      if (s[i] == ' ' || (i < s.size() && s[i] == '\t')) {
-        brk = i;
-        break;
-      }
-    }
-    if (fit < s.size() && s[fit] == ' ') brk = fit;
     size_t end, resume;
-    if (brk != std::string::npos && brk > start) {
-      end = brk;
+    if (lastSpace != std::string::npos && lastSpace > start) {
+      end = lastSpace;
       while (end > start && s[end - 1] == ' ') --end;
-      resume = brk;
+      resume = lastSpace;
     } else {
-      end = fit > start ? fit : start + CharLen(s, start);  // at least one character a line
+      end = i > start ? i : start + CharLen(s, start);  // at least one character a line
       resume = end;
     }
     while (resume < s.size() && s[resume] == ' ') ++resume;
@@ -138,20 +145,22 @@ void Wrap(const Layout &lay, const Marked &line, int width, std::vector<Marked> 
   }
 }
 
-// Shortens a line that is wider than `width` and ends it with "...".
+// Shortens a line that is wider than `width` to the longest start that fits with "...".
 void EndEllipsis(const Layout &lay, Marked *line, int width) {
   if (Width(lay, line->text) <= width) return;
-  std::string &s = line->text;
-  while (!s.empty()) {
-    // Drop the last character (a whole UTF-8 sequence).
-    size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    s.resize(i);
-    line->underline.resize(i);
-    if (Width(lay, s + "...") <= width) break;
+  const std::string &s = line->text;
+  int room = width - Width(lay, "...");
+  size_t keep = 0, i = 0;
+  int x = 0;
+  while (i < s.size()) {
+    size_t next = i;
+    x = Advance(lay, s, &next, x);
+    if (x > room) break;
+    keep = i = next;
   }
-  s += "...";
-  line->underline.resize(s.size(), false);
+  line->text = s.substr(0, keep) + "...";
+  line->underline.resize(keep);
+  line->underline.resize(line->text.size(), false);
 }
 
 // ---- Drawing ----
