@@ -210,6 +210,15 @@ typedef BOOL(CALLBACK *WNDENUMPROC)(HWND, LPARAM);
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+/* WM_SIZING and SC_SIZE: the side being dragged */
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
 /* WM_ACTIVATE */
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1

@@ -1,9 +1,10 @@
 // nonclient.cpp: the non-client area in the classic look: its layout (WM_NCCALCSIZE,
 // AdjustWindowRect), painting (frames, caption, client edge, the window's scroll bars through
-// the scroll-bar hook), hit testing, the caption buttons, the move loop and WM_SYSCOMMAND.
-// Windows are not resized with the mouse (the sizing frame is drawn and hit-tested only).
+// the scroll-bar hook), hit testing, the caption buttons, moving and sizing with the mouse, and
+// WM_SYSCOMMAND.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "user32/painter.h"
@@ -192,9 +193,49 @@ void NcPaint(Window *w, HDC hdc) {
   }
 }
 
-void MoveLoop(Window *w, POINT start) {
+namespace {
+
+// The rectangle a frame drag gives: `edges` are the WMSZ_ side being dragged, 0 for a move.
+RECT DraggedRect(const RECT &orig, int edges, int dx, int dy, POINT minSize) {
+  if (edges == 0) {
+    RECT r = orig;
+    OffsetRect(&r, dx, dy);
+    return r;
+  }
+  RECT r = orig;
+  bool left = edges == WMSZ_LEFT || edges == WMSZ_TOPLEFT || edges == WMSZ_BOTTOMLEFT;
+  bool right = edges == WMSZ_RIGHT || edges == WMSZ_TOPRIGHT || edges == WMSZ_BOTTOMRIGHT;
+  bool top = edges == WMSZ_TOP || edges == WMSZ_TOPLEFT || edges == WMSZ_TOPRIGHT;
+  bool bottom = edges == WMSZ_BOTTOM || edges == WMSZ_BOTTOMLEFT || edges == WMSZ_BOTTOMRIGHT;
+  if (left) r.left = std::min(orig.left + dx, orig.right - minSize.x);
+  if (right) r.right = std::max(orig.right + dx, orig.left + minSize.x);
+  if (top) r.top = std::min(orig.top + dy, orig.bottom - minSize.y);
+  if (bottom) r.bottom = std::max(orig.bottom + dy, orig.top + minSize.y);
+  return r;
+}
+
+}  // namespace
+
+// Follows the mouse until its button is released (Esc puts the window back): moves the window
+// or, with `edges` (a WMSZ_ value), drags that side of its frame.
+void FrameDragLoop(Window *w, POINT start, int edges) {
   HWND h = w->handle;
   RECT orig = w->rect;
+  POINT minSize{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  if (edges) {
+    MINMAXINFO mmi{};
+    mmi.ptMinTrackSize = minSize;
+    int sw = 0, sh = 0;
+    display::ScreenSize(&sw, &sh);
+    mmi.ptMaxTrackSize = POINT{sw + 8, sh + 8};
+    Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (!FromHandle(h)) return;
+    minSize = mmi.ptMinTrackSize;
+  }
+  auto place = [&](const RECT &r) {
+    SetPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+           (edges ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
   SetCapture(h);
   Send(w, WM_ENTERSIZEMOVE, 0, 0);
   for (;;) {
@@ -206,18 +247,16 @@ void MoveLoop(Window *w, POINT start) {
     }
     if (ev.type == display::EventType::PointerMove) {
       NoteInputTime(ev.time ? ev.time : Now(), POINT{ev.rootX, ev.rootY});
-      int dx = ev.rootX - start.x, dy = ev.rootY - start.y;
-      SetPos(w, nullptr, orig.left + dx, orig.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      place(DraggedRect(orig, edges, ev.rootX - start.x, ev.rootY - start.y, minSize));
       if (!FromHandle(h)) return;
       if (Window *top = TopLevelOf(w)) UpdateWindow(top->handle);
       FlushSurfaces();
     } else if (ev.type == display::EventType::ButtonUp && ev.button == 1) {
       UpdateKeyState(VK_LBUTTON, false);
-      int dx = ev.rootX - start.x, dy = ev.rootY - start.y;
-      SetPos(w, nullptr, orig.left + dx, orig.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      place(DraggedRect(orig, edges, ev.rootX - start.x, ev.rootY - start.y, minSize));
       break;
     } else if (ev.type == display::EventType::KeyDown && (ev.vk & 0xFF) == VK_ESCAPE) {
-      SetPos(w, nullptr, orig.left, orig.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      place(orig);
       break;
     } else if (ev.type == display::EventType::KeyDown || ev.type == display::EventType::KeyUp) {
       UpdateKeyState(ev.vk & 0xFF, ev.type == display::EventType::KeyDown);
@@ -257,6 +296,11 @@ LRESULT NcLButtonDown(Window *w, int hit, POINT screen) {
     case HTHSCROLL:
       WindowScrollBarClick(h, hit, screen);
       return 0;
+    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+      if ((w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE)))
+        Send(w, WM_SYSCOMMAND, SC_SIZE | (hit - HTLEFT + WMSZ_LEFT), MAKELPARAM(screen.x, screen.y));
+      return 0;
     default:
       return 0;
   }
@@ -278,12 +322,15 @@ LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam) {
       ShowWindow(w->handle, SW_RESTORE);
       return 0;
     case SC_MOVE:
-      // Moving with the keyboard is not supported: the loop follows the mouse from where it was
-      // pressed.
+    case SC_SIZE:
+      // Moving and sizing with the keyboard are not supported: the loop follows the mouse from
+      // where it was pressed.
       if (GetKeyState(VK_LBUTTON) & 0x8000) {
         POINT start = PointOf(lParam);
         if (!lParam) GetCursorPos(&start);
-        MoveLoop(w, start);
+        int edges = (cmd & 0xFFF0) == SC_SIZE ? static_cast<int>(cmd & 0x0F) : 0;
+        if ((cmd & 0xFFF0) == SC_SIZE && (edges < WMSZ_LEFT || edges > WMSZ_BOTTOMRIGHT)) return 0;
+        FrameDragLoop(w, start, edges);
       }
       return 0;
     case SC_KEYMENU:

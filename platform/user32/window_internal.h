@@ -142,7 +142,7 @@ LRESULT NcHitTest(Window *w, POINT screen);
 void NcPaint(Window *w, HDC windowDC);
 LRESULT NcLButtonDown(Window *w, int hit, POINT screen);
 LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam);
-void MoveLoop(Window *w, POINT start);
+void FrameDragLoop(Window *w, POINT start, int edges);  // edges: WMSZ_ side, 0 = move
 
 // ---- position (winpos.cpp) ----
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -268,6 +268,37 @@ TEST_F(InputTest, DraggingTheCaptionMovesTheWindow) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(InputTest, DraggingASizingFrameResizesTheWindow) {
+  HWND h = MakeTop("size", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 300, 200);
+  Pump();
+  // The bottom-right corner of the 4-pixel frame.
+  int x = 50 + 300 - 2, y = 40 + 200 - 2;
+  EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTBOTTOMRIGHT);
+  EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(50 + 1, 40 + 100)), HTLEFT);
+  hl::InjectPointerMove(x, y);
+  hl::InjectButton(1, true);
+  hl::InjectPointerMove(x + 25, y + 15);
+  hl::InjectButton(1, false);
+  Pump();
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.right - r.left, 325);
+  EXPECT_EQ(r.bottom - r.top, 215);
+  EXPECT_EQ(hl::SurfaceFrame(user::FromHandle(h)->surface).width, 325);
+  // The left side cannot be dragged past the minimum tracking size.
+  x = 50 + 1;
+  y = 40 + 100;
+  hl::InjectPointerMove(x, y);
+  hl::InjectButton(1, true);
+  hl::InjectPointerMove(x + 1000, y);
+  hl::InjectButton(1, false);
+  Pump();
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(r.right, 50 + 325);
+}
+
 TEST_F(InputTest, TheCloseButtonAndTheWindowManagerCloseTheWindow) {
   HWND h = MakeTop("close", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 120);
   Pump();
