@@ -1,6 +1,6 @@
 // dialog.cpp: dialog creation from templates, the dialog class "#32770" and its window
 // procedure DefDlgProc, modal dialogs (DialogBox*) and EndDialog.
-// Left out: template menus (no LoadMenu in this layer: such templates fail), DS_CONTROL nesting.
+// Left out: template menus (no LoadMenu in this layer: such templates fail) and DS_CONTEXTHELP.
 //
 // Sections: the per-dialog record; dialog units; creation; DefDlgProc; the modal loop; the public entry
 // points.
@@ -41,10 +41,24 @@ DialogState *FindDialogState(HWND hDlg) {
   return it == Dialogs().end() ? nullptr : it->second.get();
 }
 
+namespace {
+// A WS_EX_CONTROLPARENT child (a DS_CONTROL page) is no control itself: its own controls take
+// its place in the order, when it is visible and enabled.
+void CollectControls(HWND parent, std::vector<HWND> *controls, int depth) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLong(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && depth < 16) {
+      DWORD style = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+      if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) CollectControls(child, controls, depth + 1);
+      continue;
+    }
+    controls->push_back(child);
+  }
+}
+}  // namespace
+
 std::vector<HWND> DialogControls(HWND hDlg) {
   std::vector<HWND> controls;
-  for (HWND child = GetWindow(hDlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    controls.push_back(child);
+  CollectControls(hDlg, &controls, 0);
   return controls;
 }
 
@@ -148,9 +162,8 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
     SetLastError(ERROR_NOT_SUPPORTED);  // no menu resources in this layer
     return nullptr;
   }
-  // Nested dialogs (tabbing into a child dialog's controls) and the caption's help button are
-  // not offered: such templates fail rather than make something else.
-  if (info.style & (DS_CONTROL | DS_CONTEXTHELP)) {
+  // The caption's help button is not offered: such templates fail rather than make something else.
+  if (info.style & DS_CONTEXTHELP) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
@@ -164,6 +177,11 @@ HWND CreateDialogFromInfo(HINSTANCE hInstance, const DialogTemplateInfo &info, H
 
   DWORD style = info.style;
   DWORD exStyle = info.exStyle;
+  if (style & DS_CONTROL) {
+    // A page inside another dialog: no caption, and its controls join the parent's order.
+    style &= ~static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    exStyle |= WS_EX_CONTROLPARENT;
+  }
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
   if (style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;  // what system-modal means in Win32
   HWND owner = hWndParent;

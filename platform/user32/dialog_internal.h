@@ -124,9 +124,11 @@ void FocusDialogControl(HWND hDlg, HWND control);
 // Gives a push button the default border (BS_DEFPUSHBUTTON) or takes it away (BM_SETSTYLE).
 void SetDefaultButtonStyle(HWND button, bool isDefault);
 
-// The dialog's controls (its direct children) in template (creation) order.
+// The dialog's controls in template (creation) order: its children, with the controls of a
+// visible, enabled WS_EX_CONTROLPARENT child (a DS_CONTROL page) in that child's place.
 std::vector<HWND> DialogControls(HWND hDlg);
-// The direct child of hDlg that holds hwnd (a combo box for its edit field), or null.
+// The control of hDlg that holds hwnd (a combo box for its edit field): a direct child, or a
+// child of a WS_EX_CONTROLPARENT window inside the dialog. Null when hwnd is not inside.
 HWND DialogDirectChild(HWND hDlg, HWND hwnd);
 
 }  // namespace user

@@ -226,11 +226,14 @@ void SetDefaultButtonStyle(HWND button, bool isDefault) {
 }
 
 HWND DialogDirectChild(HWND hDlg, HWND hwnd) {
-  while (hwnd && GetParent(hwnd) != hDlg) {
-    if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return nullptr;
-    hwnd = GetParent(hwnd);
+  while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) {
+    HWND parent = GetParent(hwnd);
+    if (parent == hDlg) return hwnd;
+    // A control of a page (a WS_EX_CONTROLPARENT child) inside the dialog.
+    if ((GetWindowLong(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsChild(hDlg, parent)) return hwnd;
+    hwnd = parent;
   }
-  return hwnd;
+  return nullptr;
 }
 
 void TrackDefaultButton(HWND hDlg, HWND focus) {

@@ -1,6 +1,6 @@
 // dlgitem.cpp: the dialog item functions: finding controls by id, their text and numbers,
 // check and radio buttons, dialog units, and the tab and group order.
-// Tab and group order run over the dialog's direct children (WS_EX_CONTROLPARENT nesting is not followed).
+// Tab and group order run over the dialog's controls, with those of WS_EX_CONTROLPARENT pages in their place.
 #include <cstdio>
 #include <string>
 

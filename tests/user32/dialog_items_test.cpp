@@ -201,6 +201,35 @@ TEST_F(DialogOrderTest, OrderOfAControlAloneIsItself) {
   EXPECT_EQ(GetNextDlgTabItem(nullptr, nullptr, FALSE), nullptr);
 }
 
+// A DS_CONTROL page inside a dialog: its controls join the dialog's tab order in its place.
+TEST_F(DialogItemsTest, PageControlsJoinTheTabOrder) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 200, 100, "Outer");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 1, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 80, 40, 14, 2, 0, "TestButton", "After");
+  ASSERT_NE(Create(b), nullptr);
+  user::DialogTemplateBuilder page(WS_CHILD | WS_VISIBLE | WS_CAPTION | DS_CONTROL, 0, 5, 20, 150, 50,
+                                   "Page");
+  page.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 11, 0, "TestEdit", "");
+  page.AddItem(kChild | WS_TABSTOP | WS_GROUP, 0, 5, 20, 60, 12, 12, 0, "TestEdit", "");
+  HWND inner = CreateDialogIndirectParam(GetModuleHandle(nullptr), page.Template(), dlg_, QuietProc, 0);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(GetWindowLong(inner, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+  EXPECT_FALSE(GetWindowLong(inner, GWL_STYLE) & WS_CAPTION);  // a page has no caption
+  // The page was made after "After": its controls come last.
+  HWND a = GetDlgItem(dlg_, 1), after = GetDlgItem(dlg_, 2);
+  HWND p1 = GetDlgItem(inner, 11), p2 = GetDlgItem(inner, 12);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, a, FALSE), after);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, after, FALSE), p1);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, p1, FALSE), p2);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, p2, FALSE), a);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, a, TRUE), p2);
+  // GetDlgItem still looks at direct children only.
+  EXPECT_EQ(GetDlgItem(dlg_, 11), nullptr);
+  // A hidden page drops out of the order.
+  ShowWindow(inner, SW_HIDE);
+  EXPECT_EQ(GetNextDlgTabItem(dlg_, after, FALSE), a);
+}
+
 TEST_F(DialogItemsTest, MapDialogRectUsesTheDialogsOwnFont) {
   user::DialogTemplateBuilder sys(kPopup, 0, 0, 0, 40, 40, "System");
   ASSERT_NE(Create(sys), nullptr);

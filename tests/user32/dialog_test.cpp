@@ -490,14 +490,11 @@ TEST_F(DialogTest, OwnerHearsEnterIdleUnlessTheTemplateSaysNo) {
   }
 }
 
-TEST_F(DialogTest, StylesNotOfferedAreRefused) {
-  for (DWORD style : {static_cast<DWORD>(DS_CONTROL), static_cast<DWORD>(DS_CONTEXTHELP)}) {
-    user::DialogTemplateBuilder b(kPopup | style, 0, 0, 0, 50, 30, "Refused");
-    SetLastError(0);
-    EXPECT_EQ(CreateDialogIndirectParam(Instance(), b.Template(), nullptr, RecordingProc, 0), nullptr)
-        << style;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << style;
-  }
+TEST_F(DialogTest, ContextHelpIsRefused) {
+  user::DialogTemplateBuilder b(kPopup | DS_CONTEXTHELP, 0, 0, 0, 50, 30, "Refused");
+  SetLastError(0);
+  EXPECT_EQ(CreateDialogIndirectParam(Instance(), b.Template(), nullptr, RecordingProc, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
   EXPECT_TRUE(Only(dialogLog, WM_INITDIALOG).empty());
 }
 
