@@ -36,6 +36,7 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
   dir_.MakeDir("Sub");
   dir_.MakeFile("Sub/File.TXT");
+  dir_.MakeFile("\xC3\x9C" "ber.txt");  // Über.txt
   struct Case {
     const char *in;
     std::string out;
@@ -51,6 +52,7 @@ TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
       {"D:\\SUB\\new\\Deeper", dir_.path() + "/Sub/new/Deeper"},      // the rest kept as given
       {"D:\\sub\\", dir_.path() + "/Sub/"},                          // trailing separator kept
       {"D:\\..", dir_.path()},
+      {"D:\\\xC3\xBC" "BER.TXT", dir_.path() + "/\xC3\x9C" "ber.txt"},  // üBER.TXT finds Über.txt
   };
   for (const Case &c : cases) {
     std::string out;
