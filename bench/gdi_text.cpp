@@ -34,9 +34,16 @@ int main() {
   TEXTMETRIC tm;
   GetTextMetrics(dc, &tm);
 
-  const char *lines[] = {"Accessories", "Games", "Main", "StartUp", "Program Manager",
-                         "C:\\WINDOWS\\NOTEPAD.EXE", "Properties of the selected item", "Run Minimized",
-                         "The quick brown fox jumps over the lazy dog", "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9"};
+  const char *lines[] = {"Accessories",
+                         "Games",
+                         "Main",
+                         "StartUp",
+                         "Program Manager",
+                         "C:\\WINDOWS\\NOTEPAD.EXE",
+                         "Properties of the selected item",
+                         "Run Minimized",
+                         "The quick brown fox jumps over the lazy dog",
+                         "caf\xC3\xA9 na\xC3\xAFve r\xC3\xA9sum\xC3\xA9"};
   const int lineCount = sizeof lines / sizeof lines[0];
 
   // Warm the glyph cache once, as a running program would have it.

@@ -49,9 +49,12 @@ uint32_t DibPixel(const BYTE *row, int x, int bpp, const RGBQUAD *palette, int p
     return (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
   };
   switch (bpp) {
-    case 1: return fromPalette((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4: return fromPalette((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
-    case 8: return fromPalette(row[x]);
+    case 1:
+      return fromPalette((row[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4:
+      return fromPalette((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+    case 8:
+      return fromPalette(row[x]);
     case 24: {
       const BYTE *p = row + x * 3;
       return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
@@ -60,7 +63,8 @@ uint32_t DibPixel(const BYTE *row, int x, int bpp, const RGBQUAD *palette, int p
       const BYTE *p = row + x * 4;
       return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -69,7 +73,8 @@ uint32_t DibPixel(const BYTE *row, int x, int bpp, const RGBQUAD *palette, int p
 using namespace gdi;
 
 // ---- Creation ----
-extern "C" HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void *lpBits) {
+extern "C" HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount,
+                                       const void *lpBits) {
   if (nWidth == 0 || nHeight == 0) return static_cast<HBITMAP>(DefaultBitmap());
   if (nPlanes != 1 || (nBitCount != 1 && nBitCount != 32)) {
     SetLastError(ERROR_NOT_SUPPORTED);
@@ -117,7 +122,8 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *pbmi, UINT
     return nullptr;
   }
   const BITMAPINFOHEADER &h = pbmi->bmiHeader;
-  if (usage != DIB_RGB_COLORS || hSection || h.biPlanes != 1 || h.biBitCount != 32 || h.biCompression != BI_RGB) {
+  if (usage != DIB_RGB_COLORS || hSection || h.biPlanes != 1 || h.biBitCount != 32 ||
+      h.biCompression != BI_RGB) {
     SetLastError(ERROR_NOT_SUPPORTED);  // only 32-bit uncompressed DIB sections in memory
     return nullptr;
   }
@@ -140,18 +146,30 @@ namespace {
 // bit i of the operation's index byte is the result for (P << 2 | S << 1 | D) == i.
 inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   switch (code) {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFF;
-    case 0xCC: return s;
-    case 0xF0: return p;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x33: return ~s;
-    case 0x55: return ~d;
-    case 0x5A: return p ^ d;
-    case 0xAA: return d;
-    default: break;
+    case 0x00:
+      return 0;
+    case 0xFF:
+      return 0xFFFFFF;
+    case 0xCC:
+      return s;
+    case 0xF0:
+      return p;
+    case 0x88:
+      return s & d;
+    case 0xEE:
+      return s | d;
+    case 0x66:
+      return s ^ d;
+    case 0x33:
+      return ~s;
+    case 0x55:
+      return ~d;
+    case 0x5A:
+      return p ^ d;
+    case 0xAA:
+      return d;
+    default:
+      break;
   }
   uint32_t r = 0;
   for (int i = 0; i < 8; ++i) {
@@ -161,8 +179,12 @@ inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
-bool RopUsesSource(uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
-bool RopUsesPattern(uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+bool RopUsesSource(uint8_t code) {
+  return ((code >> 2) & 0x33) != (code & 0x33);
+}
+bool RopUsesPattern(uint8_t code) {
+  return ((code >> 4) & 0x0F) != (code & 0x0F);
+}
 
 // Masks the colour channels the operation may change; the alpha byte of a copied source is kept.
 inline uint32_t Finish(uint8_t code, uint32_t r, bool mono) {
@@ -184,7 +206,8 @@ bool ReadSource(Dc &src, Dc &dst, bool dstMono, int x, int y, int w, int h, Sour
   out->h = h;
   out->pixels.assign(size_t(w) * h, 0);
   out->present.assign(size_t(w) * h, false);
-  uint32_t fg = ToPixel(dst.state.textColor), bg = ToPixel(dst.state.bkColor), srcBk = ToPixel(src.state.bkColor);
+  uint32_t fg = ToPixel(dst.state.textColor), bg = ToPixel(dst.state.bkColor),
+           srcBk = ToPixel(src.state.bkColor);
   for (int j = 0; j < h; ++j) {
     int py = y + j + st.dy;
     if (py < 0 || py >= st.height) continue;
@@ -193,8 +216,10 @@ bool ReadSource(Dc &src, Dc &dst, bool dstMono, int x, int y, int w, int h, Sour
       int px = x + i + st.dx;
       if (px < 0 || px >= st.width) continue;
       uint32_t v = row[px];
-      if (st.mono && !dstMono) v = (v & 0xFFFFFF) ? bg : fg;
-      else if (!st.mono && dstMono) v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
+      if (st.mono && !dstMono)
+        v = (v & 0xFFFFFF) ? bg : fg;
+      else if (!st.mono && dstMono)
+        v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
       out->pixels[size_t(j) * w + i] = v;
       out->present[size_t(j) * w + i] = true;
     }
@@ -308,16 +333,16 @@ extern "C" BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc,
   return Blit(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
 }
 
-extern "C" BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
-                                  int ySrc, int wSrc, int hSrc, DWORD rop) {
+extern "C" BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc,
+                                  int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
   return Blit(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
 }
 
 // Copies DIB rows to the device. The bits hold scan lines StartScan .. StartScan + cLines - 1,
 // numbered from the bottom for a bottom-up DIB and from the top for a top-down one.
 extern "C" int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
-                                        UINT StartScan, UINT cLines, const void *lpvBits, const BITMAPINFO *lpbmi,
-                                        UINT ColorUse) {
+                                        UINT StartScan, UINT cLines, const void *lpvBits,
+                                        const BITMAPINFO *lpbmi, UINT ColorUse) {
   Dc *dc = FindDc(hdc);
   if (!dc) return 0;
   if (!lpvBits || !lpbmi || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {

@@ -54,10 +54,13 @@ void FreeDc(HDC hdc, Dc *dc) {
   RemoveObject(hdc);
 }
 
-bool Empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }
+bool Empty(const RECT &r) {
+  return r.left >= r.right || r.top >= r.bottom;
+}
 
 RECT Intersect(const RECT &a, const RECT &b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
   if (Empty(r)) r = RECT{0, 0, 0, 0};
   return r;
 }
@@ -105,7 +108,9 @@ int RegionType(const std::vector<RECT> &rects) {
   return rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-int ClipType(const Dc &dc) { return RegionType(EffectiveClip(dc)); }
+int ClipType(const Dc &dc) {
+  return RegionType(EffectiveClip(dc));
+}
 
 // The clip that IntersectClipRect and ExcludeClipRect start from.
 std::vector<RECT> CurrentClip(const Dc &dc) {
@@ -159,12 +164,18 @@ void ClipTarget(Target *t, const RECT &pixelRect) {
 
 uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
   switch (rop2) {
-    case R2_BLACK: return 0x000000;
-    case R2_WHITE: return 0xFFFFFF;
-    case R2_NOT: return ~dst & 0xFFFFFF;
-    case R2_XORPEN: return (pen ^ dst) & 0xFFFFFF;
-    case R2_NOP: return dst;
-    default: return pen;
+    case R2_BLACK:
+      return 0x000000;
+    case R2_WHITE:
+      return 0xFFFFFF;
+    case R2_NOT:
+      return ~dst & 0xFFFFFF;
+    case R2_XORPEN:
+      return (pen ^ dst) & 0xFFFFFF;
+    case R2_NOP:
+      return dst;
+    default:
+      return pen;
   }
 }
 
@@ -289,9 +300,15 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   }
   HGDIOBJ *slot = nullptr;
   switch (o->kind) {
-    case Kind::Pen: slot = reinterpret_cast<HGDIOBJ *>(&dc->state.pen); break;
-    case Kind::Brush: slot = reinterpret_cast<HGDIOBJ *>(&dc->state.brush); break;
-    case Kind::Font: slot = reinterpret_cast<HGDIOBJ *>(&dc->state.font); break;
+    case Kind::Pen:
+      slot = reinterpret_cast<HGDIOBJ *>(&dc->state.pen);
+      break;
+    case Kind::Brush:
+      slot = reinterpret_cast<HGDIOBJ *>(&dc->state.brush);
+      break;
+    case Kind::Font:
+      slot = reinterpret_cast<HGDIOBJ *>(&dc->state.font);
+      break;
     case Kind::Bitmap: {
       if (!dc->memory) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -324,11 +341,16 @@ extern "C" HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
   Dc *dc = FindDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->state.pen;
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_BITMAP: return dc->state.bitmap;
-    default: break;
+    case OBJ_PEN:
+      return dc->state.pen;
+    case OBJ_BRUSH:
+      return dc->state.brush;
+    case OBJ_FONT:
+      return dc->state.font;
+    case OBJ_BITMAP:
+      return dc->state.bitmap;
+    default:
+      break;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
@@ -379,28 +401,40 @@ extern "C" int WINAPI GetDeviceCaps(HDC hdc, int index) {
     }
   }
   switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return w;
-    case VERTRES: return h;
-    case HORZSIZE: return w * 254 / 960;  // millimetres at 96 pixels an inch
-    case VERTSIZE: return h * 254 / 960;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;  // more than 8 bits a pixel
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZRES:
+      return w;
+    case VERTRES:
+      return h;
+    case HORZSIZE:
+      return w * 254 / 960;  // millimetres at 96 pixels an inch
+    case VERTSIZE:
+      return h * 254 / 960;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;  // more than 8 bits a pixel
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case RASTERCAPS: return 0x0001 | 0x0008 | 0x0800;  // RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT
-    default: break;
+    case LOGPIXELSY:
+      return 96;
+    case RASTERCAPS:
+      return 0x0001 | 0x0008 | 0x0800;  // RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT
+    default:
+      break;
   }
   return 0;
 }
 
 // Attributes.
-#define GDI_ATTRIBUTE(Type, Name, field, bad)              \
-  extern "C" Type WINAPI Get##Name(HDC hdc) {               \
-    Dc *dc = FindDc(hdc);                                   \
-    return dc ? dc->state.field : bad;                      \
+#define GDI_ATTRIBUTE(Type, Name, field, bad) \
+  extern "C" Type WINAPI Get##Name(HDC hdc) { \
+    Dc *dc = FindDc(hdc);                     \
+    return dc ? dc->state.field : bad;        \
   }
 
 GDI_ATTRIBUTE(COLORREF, TextColor, textColor, CLR_INVALID)
@@ -459,7 +493,8 @@ extern "C" int WINAPI SetROP2(HDC hdc, int rop2) {
     case R2_XORPEN:
     case R2_NOP:
     case R2_COPYPEN:
-    case R2_WHITE: break;
+    case R2_WHITE:
+      break;
     default:
       SetLastError(ERROR_NOT_SUPPORTED);
       return 0;
@@ -589,10 +624,15 @@ extern "C" int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
     }
   }
   // Back to logical coordinates.
-  int ox = dc->state.viewportOrg.x - dc->state.windowOrg.x, oy = dc->state.viewportOrg.y - dc->state.windowOrg.y;
-  if (!clip.empty()) *lprect = RECT{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
-  else *lprect = RECT{0, 0, 0, 0};
+  int ox = dc->state.viewportOrg.x - dc->state.windowOrg.x,
+      oy = dc->state.viewportOrg.y - dc->state.windowOrg.y;
+  if (!clip.empty())
+    *lprect = RECT{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+  else
+    *lprect = RECT{0, 0, 0, 0};
   return RegionType(clip);
 }
 
-extern "C" BOOL WINAPI GdiFlush(void) { return TRUE; }
+extern "C" BOOL WINAPI GdiFlush(void) {
+  return TRUE;
+}

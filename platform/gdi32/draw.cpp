@@ -19,8 +19,10 @@ void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, in
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   if (width <= 1 && dy == 0) {  // the common horizontal case, as one span
-    if (a.x < b.x) FillDeviceSpan(t, a.x, b.x, a.y, color, rop2);
-    else FillDeviceSpan(t, b.x + 1, a.x + 1, a.y, color, rop2);
+    if (a.x < b.x)
+      FillDeviceSpan(t, a.x, b.x, a.y, color, rop2);
+    else
+      FillDeviceSpan(t, b.x + 1, a.x + 1, a.y, color, rop2);
     return;
   }
   int half = width > 1 ? width / 2 : 0;
@@ -46,7 +48,8 @@ void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, in
     }
   }
   for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].first < rows[i].second) FillDeviceSpan(t, rows[i].first, rows[i].second, top + int(i), color, rop2);
+    if (rows[i].first < rows[i].second)
+      FillDeviceSpan(t, rows[i].first, rows[i].second, top + int(i), color, rop2);
 }
 
 // The outer and inner rectangles of a shape's outline in device coordinates.
@@ -133,7 +136,9 @@ std::optional<uint32_t> FillColor(const Dc &dc, HBRUSH hbr, bool *ok) {
 
 }  // namespace
 
-void SetSystemColorSource(COLORREF (*getSysColor)(int index)) { sysColorSource = getSysColor; }
+void SetSystemColorSource(COLORREF (*getSysColor)(int index)) {
+  sysColorSource = getSysColor;
+}
 
 COLORREF SystemColor(int index, bool *known) {
   *known = sysColorSource != nullptr;
@@ -196,7 +201,8 @@ extern "C" BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bott
   if (!pen) {
     // Without a pen the filled rectangle is one pixel smaller in each direction.
     ShapeBounds(*dc, left, top, right, bottom, 0, true, &outer, &inner);
-    if (brush) FillDeviceRect(t, RECT{outer.left, outer.top, outer.right - 1, outer.bottom - 1}, *brush, rop2);
+    if (brush)
+      FillDeviceRect(t, RECT{outer.left, outer.top, outer.right - 1, outer.bottom - 1}, *brush, rop2);
     return TRUE;
   }
   ShapeBounds(*dc, left, top, right, bottom, width, PenIsInsideFrame(*dc), &outer, &inner);
@@ -223,7 +229,8 @@ extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
   auto brush = BrushColor(*dc, dc->state.brush);
   int rop2 = dc->state.rop2;
   RECT outer, inner;
-  ShapeBounds(*dc, left, top, right, bottom, pen ? width : 0, pen ? PenIsInsideFrame(*dc) : true, &outer, &inner);
+  ShapeBounds(*dc, left, top, right, bottom, pen ? width : 0, pen ? PenIsInsideFrame(*dc) : true, &outer,
+              &inner);
   for (int y = outer.top; y < outer.bottom; ++y) {
     int o0, o1, i0, i1;
     if (!EllipseSpan(outer, y, &o0, &o1)) continue;
@@ -286,7 +293,8 @@ extern "C" COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   POINT p = ToDevice(*dc, x, y);
   int px = p.x + t.dx, py = p.y + t.dy;
   for (const RECT &c : t.clip) {
-    if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) return ToColorRef(t.Row(py)[px] & 0xFFFFFF);
+    if (px >= c.left && px < c.right && py >= c.top && py < c.bottom)
+      return ToColorRef(t.Row(py)[px] & 0xFFFFFF);
   }
   return CLR_INVALID;
 }
@@ -326,9 +334,11 @@ extern "C" int WINAPI FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr) {
   Target t;
   if (!color || r.left >= r.right || r.top >= r.bottom || !MakeTarget(*dc, &t)) return 1;
   FillDeviceRect(t, RECT{r.left, r.top, r.right, r.top + 1}, *color, R2_COPYPEN);
-  if (r.bottom - 1 > r.top) FillDeviceRect(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *color, R2_COPYPEN);
+  if (r.bottom - 1 > r.top)
+    FillDeviceRect(t, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *color, R2_COPYPEN);
   FillDeviceRect(t, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, *color, R2_COPYPEN);
-  if (r.right - 1 > r.left) FillDeviceRect(t, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, *color, R2_COPYPEN);
+  if (r.right - 1 > r.left)
+    FillDeviceRect(t, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, *color, R2_COPYPEN);
   return 1;
 }
 

@@ -69,7 +69,9 @@ int Measure(const Layout &lay, const std::string &s, size_t n) {
   return x;
 }
 
-int Width(const Layout &lay, const std::string &s) { return Measure(lay, s, s.size()); }
+int Width(const Layout &lay, const std::string &s) {
+  return Measure(lay, s, s.size());
+}
 
 // The byte length of the character starting at i.
 int CharLen(const std::string &s, size_t i) {
@@ -174,8 +176,8 @@ void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int
     for (size_t i = 0; i <= s.size(); ++i) {
       if (i < s.size() && !(lay.tabWidth > 0 && s[i] == '\t')) continue;
       if (i > runStart)
-        ExtTextOut(hdc, x + Measure(lay, s, runStart), y, options, clip, s.data() + runStart, UINT(i - runStart),
-                   nullptr);
+        ExtTextOut(hdc, x + Measure(lay, s, runStart), y, options, clip, s.data() + runStart,
+                   UINT(i - runStart), nullptr);
       runStart = i + 1;
     }
   }
@@ -233,16 +235,20 @@ extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
   Marked all = StripPrefixes(lpchText ? lpchText : "", n, !(format & DT_NOPREFIX));
   std::vector<Marked> lines;
   for (const Marked &line : SplitLines(all, single)) {
-    if ((format & DT_WORDBREAK) && !single) Wrap(lay, line, rectWidth, &lines);
-    else lines.push_back(line);
+    if ((format & DT_WORDBREAK) && !single)
+      Wrap(lay, line, rectWidth, &lines);
+    else
+      lines.push_back(line);
   }
   if (format & DT_END_ELLIPSIS)
     for (Marked &line : lines) EndEllipsis(lay, &line, rectWidth);
 
   int total = lineHeight * int(lines.size());
   int y = lprc->top;
-  if (single && (format & DT_VCENTER)) y = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
-  else if (single && (format & DT_BOTTOM)) y = lprc->bottom - lineHeight;
+  if (single && (format & DT_VCENTER))
+    y = lprc->top + (lprc->bottom - lprc->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    y = lprc->bottom - lineHeight;
   int result = (single && (format & (DT_VCENTER | DT_BOTTOM))) ? (y - lprc->top) + total : total;
 
   if (format & DT_CALCRECT) {
@@ -265,8 +271,10 @@ extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
     if ((format & DT_EDITCONTROL) && y + lineHeight > lprc->bottom && y > lprc->top) break;
     int w = Width(lay, line.text);
     int x = lprc->left;
-    if (format & DT_CENTER) x = lprc->left + (rectWidth - w) / 2;
-    else if (format & DT_RIGHT) x = lprc->right - w;
+    if (format & DT_CENTER)
+      x = lprc->left + (rectWidth - w) / 2;
+    else if (format & DT_RIGHT)
+      x = lprc->right - w;
     DrawLine(hdc, *dc, lay, line, x, y, clip, drawText, drawUnderlines);
     y += lineHeight;
   }

@@ -28,9 +28,12 @@ enum class Style { Sans, Serif, Mono };
 
 const char *StyleFamily(Style s) {
   switch (s) {
-    case Style::Serif: return "Liberation Serif";
-    case Style::Mono: return "Liberation Mono";
-    default: return "Liberation Sans";
+    case Style::Serif:
+      return "Liberation Serif";
+    case Style::Mono:
+      return "Liberation Mono";
+    default:
+      return "Liberation Sans";
   }
 }
 
@@ -43,12 +46,14 @@ std::string Lower(const char *s) {
 // The platform's own face names and their installed equivalents.
 bool KnownFace(const std::string &name, Style *style) {
   static const std::map<std::string, Style> kFaces = {
-      {"ms sans serif", Style::Sans},  {"helv", Style::Sans},          {"system", Style::Sans},
-      {"arial", Style::Sans},          {"ms shell dlg", Style::Sans},  {"ms shell dlg 2", Style::Sans},
+      {"ms sans serif", Style::Sans},  {"helv", Style::Sans},
+      {"system", Style::Sans},         {"arial", Style::Sans},
+      {"ms shell dlg", Style::Sans},   {"ms shell dlg 2", Style::Sans},
       {"helvetica", Style::Sans},      {"microsoft sans serif", Style::Sans},
-      {"courier", Style::Mono},        {"courier new", Style::Mono},   {"fixedsys", Style::Mono},
-      {"terminal", Style::Mono},       {"lucida console", Style::Mono},
-      {"times new roman", Style::Serif}, {"tms rmn", Style::Serif},    {"ms serif", Style::Serif},
+      {"courier", Style::Mono},        {"courier new", Style::Mono},
+      {"fixedsys", Style::Mono},       {"terminal", Style::Mono},
+      {"lucida console", Style::Mono}, {"times new roman", Style::Serif},
+      {"tms rmn", Style::Serif},       {"ms serif", Style::Serif},
       {"times", Style::Serif},
   };
   auto it = kFaces.find(name);
@@ -71,7 +76,7 @@ struct FontInstance {
   LOGFONTA log{};
   FT_Face face = nullptr;  // null: no usable face was found; glyphs are empty boxes
   FT_Size size = nullptr;
-  int em = 0;              // pixels per em
+  int em = 0;  // pixels per em
   bool emboldenSynth = false, italicSynth = false, antialias = true;
   FontMetrics metrics;
   std::unordered_map<uint32_t, GlyphImage> glyphs;
@@ -233,12 +238,12 @@ void ComputeMetrics(FontInstance *f) {
   bool fixed = FT_IS_FIXED_WIDTH(face);
   std::string family = face->family_name ? face->family_name : "";
   BYTE fam = fixed ? FF_MODERN
-                   : (family.find("Serif") != std::string::npos && family.find("Sans") == std::string::npos)
-                         ? FF_ROMAN
-                         : FF_SWISS;
+             : (family.find("Serif") != std::string::npos && family.find("Sans") == std::string::npos)
+                 ? FF_ROMAN
+                 : FF_SWISS;
   // The platform's quirk: TMPF_FIXED_PITCH set means a variable-pitch font.
-  m.pitchAndFamily = BYTE(fam | (fixed ? 0 : TMPF_FIXED_PITCH) |
-                          (FT_IS_SCALABLE(face) ? TMPF_VECTOR : 0) | (FT_IS_SFNT(face) ? TMPF_TRUETYPE : 0));
+  m.pitchAndFamily = BYTE(fam | (fixed ? 0 : TMPF_FIXED_PITCH) | (FT_IS_SCALABLE(face) ? TMPF_VECTOR : 0) |
+                          (FT_IS_SFNT(face) ? TMPF_TRUETYPE : 0));
   m.faceName = family;
 }
 
@@ -257,8 +262,9 @@ std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
       found = FindFace(lf.lfFaceName, weight, italic, (lf.lfPitchAndFamily & 3) == FIXED_PITCH, true, &match);
   }
   if (!found) found = FindFace(StyleFamily(style), weight, italic, style == Style::Mono, true, &match);
-  if (!found) found = FindFace(style == Style::Mono ? "monospace" : "sans-serif", weight, italic,
-                               style == Style::Mono, false, &match);
+  if (!found)
+    found = FindFace(style == Style::Mono ? "monospace" : "sans-serif", weight, italic, style == Style::Mono,
+                     false, &match);
 
   // One instance per matched face, size and rendering.
   FT_Face face = found ? OpenFace(match.path, match.index) : nullptr;
@@ -281,9 +287,11 @@ std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
       // A requested average width scales the face horizontally.
       auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
       int upem = face->units_per_EM ? face->units_per_EM : 2048;
-      int avg = (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) ? RoundUnits(os2->xAvgCharWidth, em, upem)
-                                                                          : std::max(1, em / 2);
-      xppem = std::clamp<int>(int(int64_t(em) * std::min<LONG>(lf.lfWidth, 4096) / std::max(1, avg)), 1, 8192);
+      int avg = (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+                    ? RoundUnits(os2->xAvgCharWidth, em, upem)
+                    : std::max(1, em / 2);
+      xppem =
+          std::clamp<int>(int(int64_t(em) * std::min<LONG>(lf.lfWidth, 4096) / std::max(1, avg)), 1, 8192);
     }
     if (FT_Set_Pixel_Sizes(face, FT_UInt(xppem), FT_UInt(em)) != 0) {
       FT_Done_Size(f->size);
@@ -319,8 +327,12 @@ FontInstance *ResolveFont(HFONT font) {
   return f->instance;
 }
 
-const FontMetrics &InstanceMetrics(FontInstance *f) { return f->metrics; }
-const LOGFONTA &InstanceLogFont(FontInstance *f) { return f->log; }
+const FontMetrics &InstanceMetrics(FontInstance *f) {
+  return f->metrics;
+}
+const LOGFONTA &InstanceLogFont(FontInstance *f) {
+  return f->log;
+}
 
 // ---- Glyphs ----
 namespace {
@@ -337,7 +349,8 @@ GlyphImage BoxGlyph(const FontInstance *f) {
   g.coverage.assign(size_t(g.width) * g.height, 0);
   for (int y = 0; y < g.height; ++y)
     for (int x = 0; x < g.width; ++x)
-      if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) g.coverage[size_t(y) * g.width + x] = 255;
+      if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1)
+        g.coverage[size_t(y) * g.width + x] = 255;
   return g;
 }
 
@@ -347,7 +360,8 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
   FT_Activate_Size(f->size);
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 && cp != 0xFFFD) index = FT_Get_Char_Index(face, 0xFFFD);
-  FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  FT_Int32 flags =
+      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
   if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return BoxGlyph(f);
   FT_GlyphSlot slot = face->glyph;
   GlyphImage g;
@@ -373,15 +387,19 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
     const unsigned char *row = bm.buffer + ptrdiff_t(y) * bm.pitch;
     for (int x = 0; x < g.width; ++x) {
       uint8_t c = 0;
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) c = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
-      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) c = row[x];
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+        c = ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+        c = row[x];
       g.coverage[size_t(y) * g.width + x] = c;
     }
   }
   return g;
 }
 
-int AdvanceOf(FontInstance *f, uint32_t cp) { return InstanceGlyph(f, cp).advance; }
+int AdvanceOf(FontInstance *f, uint32_t cp) {
+  return InstanceGlyph(f, cp).advance;
+}
 
 }  // namespace
 
@@ -412,8 +430,8 @@ extern "C" HFONT WINAPI CreateFontIndirect(const LOGFONTA *lplf) {
 
 extern "C" HFONT WINAPI CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                                    DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                                   DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
-                                   LPCSTR pszFaceName) {
+                                   DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                                   DWORD iPitchAndFamily, LPCSTR pszFaceName) {
   LOGFONTA lf{};
   lf.lfHeight = cHeight;
   lf.lfWidth = cWidth;

@@ -18,7 +18,16 @@ namespace gdi {
 // ---- The handle table ----
 // A handle packs a slot index, the slot's generation and the object's kind, so a handle
 // of a deleted object (or of something that is not ours) is recognised and refused.
-enum class Kind : uint8_t { None = 0, Pen = 1, Brush = 2, Font = 3, Bitmap = 4, Region = 5, Dc = 6, Icon = 7 };
+enum class Kind : uint8_t {
+  None = 0,
+  Pen = 1,
+  Brush = 2,
+  Font = 3,
+  Bitmap = 4,
+  Region = 5,
+  Dc = 6,
+  Icon = 7
+};
 
 struct Object;
 // Adds an object and returns its new handle (null when the table is full).
@@ -118,7 +127,8 @@ Dc *FindDc(HDC hdc);  // sets ERROR_INVALID_HANDLE when it fails
 
 // Logical to device coordinates.
 inline POINT ToDevice(const Dc &dc, int x, int y) {
-  return POINT{x - dc.state.windowOrg.x + dc.state.viewportOrg.x, y - dc.state.windowOrg.y + dc.state.viewportOrg.y};
+  return POINT{x - dc.state.windowOrg.x + dc.state.viewportOrg.x,
+               y - dc.state.windowOrg.y + dc.state.viewportOrg.y};
 }
 RECT ToDevice(const Dc &dc, const RECT &r);
 
@@ -141,8 +151,12 @@ bool MakeTarget(Dc &dc, Target *target);
 void ClipTarget(Target *target, const RECT &pixelRect);
 
 // Colours: COLORREF (0x00BBGGRR) to a pixel (0x00RRGGBB) and back.
-inline uint32_t ToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-inline COLORREF ToColorRef(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
+inline uint32_t ToPixel(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF ToColorRef(uint32_t p) {
+  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
 // A monochrome target keeps only black and white.
 inline uint32_t SnapMono(uint32_t p) {
   unsigned sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);

@@ -53,8 +53,12 @@ IconPixels Scale(const IconPixels &src, int w, int h) {
   return out;
 }
 
-uint32_t Read32(const BYTE *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Read16(const BYTE *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Read32(const BYTE *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Read16(const BYTE *p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 // ---- Decoding ----
 bool DecodePng(const BYTE *data, size_t size, IconPixels *out) {
@@ -139,7 +143,7 @@ bool DecodeIconImage(const BYTE *data, size_t size, IconPixels *out) {
   if (!data || !out) return false;
   IconPixels pixels;
   bool ok = size >= 8 && std::memcmp(data, kPng, 8) == 0 ? DecodePng(data, size, &pixels)
-                                                          : DecodeDib(data, size, &pixels);
+                                                         : DecodeDib(data, size, &pixels);
   if (!ok) return false;
   pixels.xHotspot = pixels.width / 2;
   pixels.yHotspot = pixels.height / 2;
@@ -175,7 +179,9 @@ Icon *FindIcon(HICON h) {
 }
 
 // A bitmap's pixel (top-down coordinates), 0x00RRGGBB with the alpha byte kept.
-uint32_t BitmapPixel(const Bitmap &bm, int x, int y) { return bm.bits[ptrdiff_t(y) * bm.stride + x]; }
+uint32_t BitmapPixel(const Bitmap &bm, int x, int y) {
+  return bm.bits[ptrdiff_t(y) * bm.stride + x];
+}
 
 }  // namespace
 
@@ -186,7 +192,8 @@ extern "C" HICON WINAPI CreateIconIndirect(PICONINFO piconinfo) {
     return nullptr;
   }
   auto *mask = static_cast<Bitmap *>(FindObject(piconinfo->hbmMask, Kind::Bitmap));
-  auto *color = piconinfo->hbmColor ? static_cast<Bitmap *>(FindObject(piconinfo->hbmColor, Kind::Bitmap)) : nullptr;
+  auto *color =
+      piconinfo->hbmColor ? static_cast<Bitmap *>(FindObject(piconinfo->hbmColor, Kind::Bitmap)) : nullptr;
   if (!mask || (piconinfo->hbmColor && !color)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;

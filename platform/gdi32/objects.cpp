@@ -67,7 +67,9 @@ HANDLE AddObject(std::unique_ptr<Object> object) {
   return Encode(index, slots[index].generation, kind);
 }
 
-Object *FindAnyObject(HANDLE handle) { return Decode(handle); }
+Object *FindAnyObject(HANDLE handle) {
+  return Decode(handle);
+}
 
 Object *FindObject(HANDLE handle, Kind kind) {
   Object *o = Decode(handle);
@@ -159,9 +161,13 @@ HGDIOBJ Stock(int index) {
   return Stocks().objects[index];
 }
 
-HGDIOBJ DefaultBitmap() { return Stocks().defaultBitmap; }
+HGDIOBJ DefaultBitmap() {
+  return Stocks().defaultBitmap;
+}
 
-HFONT SystemFont() { return static_cast<HFONT>(Stock(SYSTEM_FONT)); }
+HFONT SystemFont() {
+  return static_cast<HFONT>(Stock(SYSTEM_FONT));
+}
 
 }  // namespace gdi
 
@@ -256,13 +262,20 @@ extern "C" DWORD WINAPI GetObjectType(HGDIOBJ h) {
     return 0;
   }
   switch (o->kind) {
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Region: return OBJ_REGION;
-    case Kind::Dc: return static_cast<Dc *>(o)->memory ? OBJ_MEMDC : OBJ_DC;
-    default: break;
+    case Kind::Pen:
+      return OBJ_PEN;
+    case Kind::Brush:
+      return OBJ_BRUSH;
+    case Kind::Font:
+      return OBJ_FONT;
+    case Kind::Bitmap:
+      return OBJ_BITMAP;
+    case Kind::Region:
+      return OBJ_REGION;
+    case Kind::Dc:
+      return static_cast<Dc *>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    default:
+      break;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;
@@ -319,7 +332,8 @@ extern "C" int WINAPI GetObject(HANDLE h, int c, LPVOID pv) {
       bm.bmBits = b->dib ? b->base : nullptr;
       return CopyOut(&bm, sizeof bm, c, pv);
     }
-    default: break;
+    default:
+      break;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;

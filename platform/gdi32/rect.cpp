@@ -6,7 +6,9 @@
 
 namespace {
 
-bool Empty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const RECT &r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
 
 }  // namespace
 
@@ -16,7 +18,9 @@ extern "C" BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int
   return TRUE;
 }
 
-extern "C" BOOL WINAPI SetRectEmpty(LPRECT lprc) { return SetRect(lprc, 0, 0, 0, 0); }
+extern "C" BOOL WINAPI SetRectEmpty(LPRECT lprc) {
+  return SetRect(lprc, 0, 0, 0, 0);
+}
 
 extern "C" BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT *lprcSrc) {
   if (!lprcDst || !lprcSrc) return FALSE;
@@ -74,7 +78,9 @@ extern "C" BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT *a, const RECT *b) {
   return TRUE;
 }
 
-extern "C" BOOL WINAPI IsRectEmpty(const RECT *lprc) { return !lprc || Empty(*lprc); }
+extern "C" BOOL WINAPI IsRectEmpty(const RECT *lprc) {
+  return !lprc || Empty(*lprc);
+}
 
 extern "C" BOOL WINAPI PtInRect(const RECT *lprc, POINT pt) {
   return lprc && pt.x >= lprc->left && pt.x < lprc->right && pt.y >= lprc->top && pt.y < lprc->bottom;

@@ -87,8 +87,8 @@ void BlendGlyph(const Target &t, const GlyphImage &g, int x0, int y0, uint32_t c
 
 }  // namespace
 
-void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, const char *s, int n, const INT *dx,
-                  uint32_t color) {
+void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, const char *s, int n,
+                  const INT *dx, uint32_t color) {
   int pen = x + t.dx;
   int base = baselineY + t.dy;
   for (int i = 0; i < n;) {
@@ -108,8 +108,8 @@ void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, con
 
 using namespace gdi;
 
-extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCSTR lpString, UINT c,
-                                  const INT *lpDx) {
+extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCSTR lpString,
+                                  UINT c, const INT *lpDx) {
   Dc *dc = FindDc(hdc);
   if (!dc) return FALSE;
   if (options & ~UINT(ETO_OPAQUE | ETO_CLIPPED)) {
@@ -131,8 +131,9 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
   }
   uint32_t bk = ToPixel(dc->state.bkColor);
   if (lprect && (options & ETO_OPAQUE)) FillDeviceRect(t, devRect, bk, R2_COPYPEN);
-  if (lprect && (options & ETO_CLIPPED)) ClipTarget(&t, RECT{devRect.left + t.dx, devRect.top + t.dy,
-                                                            devRect.right + t.dx, devRect.bottom + t.dy});
+  if (lprect && (options & ETO_CLIPPED))
+    ClipTarget(&t,
+               RECT{devRect.left + t.dx, devRect.top + t.dy, devRect.right + t.dx, devRect.bottom + t.dy});
 
   FontInstance *font = ResolveFont(dc->state.font);
   const FontMetrics &m = InstanceMetrics(font);
@@ -145,16 +146,25 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
   int width = n > 0 ? RunWidth(font, lpString, n, lpDx) : 0;
   int left = x;
   switch (align & TA_CENTER) {
-    case TA_RIGHT: left = x - width; break;
-    case TA_CENTER: left = x - width / 2; break;
-    default: break;
+    case TA_RIGHT:
+      left = x - width;
+      break;
+    case TA_CENTER:
+      left = x - width / 2;
+      break;
+    default:
+      break;
   }
   int baseline = y + m.ascent;
-  if ((align & TA_BASELINE) == TA_BASELINE) baseline = y;
-  else if (align & TA_BOTTOM) baseline = y - m.descent;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    baseline = y;
+  else if (align & TA_BOTTOM)
+    baseline = y - m.descent;
   if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) == TA_LEFT) dc->state.currentPos.x = x + width;
-    else if ((align & TA_CENTER) == TA_RIGHT) dc->state.currentPos.x = x - width;
+    if ((align & TA_CENTER) == TA_LEFT)
+      dc->state.currentPos.x = x + width;
+    else if ((align & TA_CENTER) == TA_RIGHT)
+      dc->state.currentPos.x = x - width;
   }
   if (n == 0) return TRUE;
 

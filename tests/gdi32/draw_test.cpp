@@ -5,7 +5,8 @@
 #include "canvas.h"
 
 namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
+               kBlue = RGB(0, 0, 255);
 }
 
 TEST(Lines, LineToLeavesOutItsLastPointAndMovesTheCurrentPosition) {
@@ -53,7 +54,7 @@ TEST(Lines, PenWidthRop2AndNullPen) {
   LineTo(c.dc(), 10, 5);
   EXPECT_EQ(c.At(5, 5), kRed);
   MoveToEx(c.dc(), 1, 9, nullptr);
-  LineTo(c.dc(), 9, 1);  // a wide diagonal over white
+  LineTo(c.dc(), 9, 1);                     // a wide diagonal over white
   EXPECT_EQ(c.At(8, 2), RGB(0, 255, 255));  // white XOR red, never XORed twice
   SetROP2(c.dc(), R2_NOT);
   SelectObject(c.dc(), GetStockObject(BLACK_PEN));

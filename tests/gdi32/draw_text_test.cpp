@@ -63,7 +63,8 @@ TEST_F(DrawTextTest, WordBreakWrapsBetweenWordsWithinTheWidth) {
   EXPECT_EQ(DrawText(c_.dc(), "MMM     MMM", -1, &r, DT_WORDBREAK), 2 * tm_.tmHeight);
   RECT secondLine = c_.InkBox(kWhite);
   EXPECT_LE(secondLine.right, Width("MMM") + 1);
-  EXPECT_EQ(c_.CountNot(kWhite, RECT{0, 0, 160, tm_.tmHeight}), c_.CountNot(kWhite, RECT{0, tm_.tmHeight, 160, 80}));
+  EXPECT_EQ(c_.CountNot(kWhite, RECT{0, 0, 160, tm_.tmHeight}),
+            c_.CountNot(kWhite, RECT{0, tm_.tmHeight, 160, 80}));
   c_.Fill(kWhite);
   // Line ends break too, CR LF counting once; DT_SINGLELINE ignores them.
   EXPECT_EQ(Calc("a\r\nb\nc\rd", RECT{0, 0, 100, 0}, 0).bottom, 4 * tm_.tmHeight);

@@ -8,7 +8,9 @@
 namespace {
 
 // The height of a font of `points` at 96 DPI, as a dialog template's font is made.
-int PointsToHeight(int points) { return -((points * 96 + 36) / 72); }
+int PointsToHeight(int points) {
+  return -((points * 96 + 36) / 72);
+}
 
 struct Measured {
   TEXTMETRIC tm;

@@ -42,15 +42,23 @@ Bytes IconImage(int w, int h, int bpp, const std::vector<uint32_t> &palette, Col
     for (int x = 0; x < w; ++x) {
       uint32_t v = color(x, y);
       switch (bpp) {
-        case 1: row[x / 8] |= BYTE((v & 1) << (7 - x % 8)); break;
-        case 4: row[x / 2] |= BYTE((v & 15) << (x % 2 ? 0 : 4)); break;
-        case 8: row[x] = BYTE(v); break;
+        case 1:
+          row[x / 8] |= BYTE((v & 1) << (7 - x % 8));
+          break;
+        case 4:
+          row[x / 2] |= BYTE((v & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[x] = BYTE(v);
+          break;
         case 24:
           row[3 * x] = BYTE(v);
           row[3 * x + 1] = BYTE(v >> 8);
           row[3 * x + 2] = BYTE(v >> 16);
           break;
-        case 32: std::memcpy(&row[4 * x], &v, 4); break;
+        case 32:
+          std::memcpy(&row[4 * x], &v, 4);
+          break;
       }
     }
     b.insert(b.end(), row.begin(), row.end());
@@ -68,7 +76,9 @@ Bytes IconImage(int w, int h, int bpp, const std::vector<uint32_t> &palette, Col
 }
 
 // The left half of each test image is masked out (transparent).
-bool LeftHalf(int x, int) { return x < 4; }
+bool LeftHalf(int x, int) {
+  return x < 4;
+}
 
 Bytes PngImage(int w, int h, const std::vector<uint32_t> &argb) {
   png_image image{};
@@ -99,12 +109,26 @@ TEST(DecodeIconImage, EveryDepthWithItsMask) {
     Bytes bytes;
     uint32_t left, right;  // colours of the opaque right half: columns 4-5 and 6-7
   } cases[] = {
-      {1, IconImage(8, 8, 1, {0x000000, 0xFFFFFF}, [](int x, int) { return x >= 6 ? 1u : 0u; }, LeftHalf), 0x000000,
-       0xFFFFFF},
-      {4, IconImage(8, 8, 4, palette16, [](int x, int) { return x >= 6 ? 9u : 3u; }, LeftHalf), red, blue},
-      {8, IconImage(8, 8, 8, palette256, [](int x, int) { return x >= 6 ? 17u : 200u; }, LeftHalf), green, red},
-      {24, IconImage(8, 8, 24, {}, [&](int x, int) { return x >= 6 ? blue : green; }, LeftHalf), green, blue},
-      {32, IconImage(8, 8, 32, {}, [&](int x, int) { return x >= 6 ? red : blue; }, LeftHalf), blue, red},
+      {1,
+       IconImage(
+           8, 8, 1, {0x000000, 0xFFFFFF}, [](int x, int) { return x >= 6 ? 1u : 0u; }, LeftHalf),
+       0x000000, 0xFFFFFF},
+      {4,
+       IconImage(
+           8, 8, 4, palette16, [](int x, int) { return x >= 6 ? 9u : 3u; }, LeftHalf),
+       red, blue},
+      {8,
+       IconImage(
+           8, 8, 8, palette256, [](int x, int) { return x >= 6 ? 17u : 200u; }, LeftHalf),
+       green, red},
+      {24,
+       IconImage(
+           8, 8, 24, {}, [&](int x, int) { return x >= 6 ? blue : green; }, LeftHalf),
+       green, blue},
+      {32,
+       IconImage(
+           8, 8, 32, {}, [&](int x, int) { return x >= 6 ? red : blue; }, LeftHalf),
+       blue, red},
   };
   for (const Case &c : cases) {
     gdi::IconPixels px;
@@ -151,7 +175,8 @@ TEST(DecodeIconImage, PngImages) {
 }
 
 TEST(DecodeIconImage, DamagedDataIsRefused) {
-  Bytes good = IconImage(8, 8, 4, std::vector<uint32_t>(16, 0), [](int, int) { return 1u; }, LeftHalf);
+  Bytes good = IconImage(
+      8, 8, 4, std::vector<uint32_t>(16, 0), [](int, int) { return 1u; }, LeftHalf);
   Bytes png = PngImage(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
   auto with = [&](size_t offset, uint32_t value, int bytes) {
     Bytes b = good;
@@ -232,7 +257,10 @@ TEST(LookupIconIdFromDirectoryEx, ChoosesTheNearestSizeThenTheDepth) {
       {"nearest size", {{16, 16, 8, 1}, {48, 48, 8, 2}, {64, 64, 8, 3}}, 40, 0, 2},
       {"equally near: the larger", {{16, 16, 8, 1}, {48, 48, 8, 2}}, 32, 0, 2},
       {"0 asks for the system size", {{16, 16, 8, 1}, {32, 32, 8, 2}}, 0, 0, 2},
-      {"8 bits and more count as the display's depth", {{32, 32, 4, 1}, {32, 32, 8, 2}, {32, 32, 32, 3}}, 32, 0,
+      {"8 bits and more count as the display's depth",
+       {{32, 32, 4, 1}, {32, 32, 8, 2}, {32, 32, 32, 3}},
+       32,
+       0,
        2},
       {"the first of equal depths", {{32, 32, 32, 5}, {32, 32, 8, 6}}, 32, 0, 5},
       {"else the deepest the display shows", {{32, 32, 1, 1}, {32, 32, 4, 2}}, 32, 0, 2},
@@ -256,7 +284,8 @@ namespace {
 
 // A 16x16 icon: opaque red right half, transparent left half.
 HICON RedRightHalf() {
-  Bytes b = IconImage(16, 16, 24, {}, [](int, int) { return 0xFF0000u; }, [](int x, int) { return x < 8; });
+  Bytes b = IconImage(
+      16, 16, 24, {}, [](int, int) { return 0xFF0000u; }, [](int x, int) { return x < 8; });
   return CreateIconFromResourceEx(b.data(), DWORD(b.size()), TRUE, 0x00030000, 0, 0, 0);
 }
 
@@ -363,7 +392,8 @@ TEST(Icons, FromBitmapsAndBackWithGetIconInfo) {
 }
 
 TEST(Icons, CreateIconFromResourceScalesAndReadsCursorHotSpots) {
-  Bytes image = IconImage(16, 16, 24, {}, [](int, int) { return 0x123456u; }, [](int, int) { return false; });
+  Bytes image = IconImage(
+      16, 16, 24, {}, [](int, int) { return 0x123456u; }, [](int, int) { return false; });
   HICON icon = CreateIconFromResource(image.data(), DWORD(image.size()), TRUE, 0x00030000);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(gdi::GetIconPixels(icon)->width, 32);  // the system size

@@ -8,11 +8,13 @@ TEST(StockObjects, HaveTheirTypesAndSurviveDeleteObject) {
   struct Case {
     int index;
     DWORD type;
-  } cases[] = {{WHITE_BRUSH, OBJ_BRUSH},  {LTGRAY_BRUSH, OBJ_BRUSH},   {GRAY_BRUSH, OBJ_BRUSH},
-               {DKGRAY_BRUSH, OBJ_BRUSH}, {BLACK_BRUSH, OBJ_BRUSH},    {NULL_BRUSH, OBJ_BRUSH},
-               {WHITE_PEN, OBJ_PEN},      {BLACK_PEN, OBJ_PEN},        {NULL_PEN, OBJ_PEN},
-               {SYSTEM_FONT, OBJ_FONT},   {DEFAULT_GUI_FONT, OBJ_FONT}, {ANSI_VAR_FONT, OBJ_FONT},
-               {DC_BRUSH, OBJ_BRUSH},     {DC_PEN, OBJ_PEN}};
+  } cases[] = {{WHITE_BRUSH, OBJ_BRUSH},     {LTGRAY_BRUSH, OBJ_BRUSH},
+               {GRAY_BRUSH, OBJ_BRUSH},      {DKGRAY_BRUSH, OBJ_BRUSH},
+               {BLACK_BRUSH, OBJ_BRUSH},     {NULL_BRUSH, OBJ_BRUSH},
+               {WHITE_PEN, OBJ_PEN},         {BLACK_PEN, OBJ_PEN},
+               {NULL_PEN, OBJ_PEN},          {SYSTEM_FONT, OBJ_FONT},
+               {DEFAULT_GUI_FONT, OBJ_FONT}, {ANSI_VAR_FONT, OBJ_FONT},
+               {DC_BRUSH, OBJ_BRUSH},        {DC_PEN, OBJ_PEN}};
   for (const Case &c : cases) {
     HGDIOBJ h = GetStockObject(c.index);
     ASSERT_NE(h, nullptr) << c.index;
@@ -29,8 +31,10 @@ TEST(StockObjects, BrushColoursAreTheDocumentedOnes) {
   struct Case {
     int index;
     COLORREF color;
-  } cases[] = {{WHITE_BRUSH, RGB(255, 255, 255)}, {LTGRAY_BRUSH, RGB(192, 192, 192)},
-               {GRAY_BRUSH, RGB(128, 128, 128)},  {DKGRAY_BRUSH, RGB(64, 64, 64)},
+  } cases[] = {{WHITE_BRUSH, RGB(255, 255, 255)},
+               {LTGRAY_BRUSH, RGB(192, 192, 192)},
+               {GRAY_BRUSH, RGB(128, 128, 128)},
+               {DKGRAY_BRUSH, RGB(64, 64, 64)},
                {BLACK_BRUSH, RGB(0, 0, 0)}};
   for (const Case &c : cases) {
     LOGBRUSH lb{};

@@ -53,13 +53,13 @@ TEST_F(TextTest, TextLandsInItsCellInTheTextColour) {
   EXPECT_EQ(size.cy, tm_.tmHeight);
   ASSERT_TRUE(TextOut(c_.dc(), 10, 5, "Hello", 5));
   RECT ink = c_.InkBox(kWhite);
-  EXPECT_TRUE(Inside(ink, RECT{10, 5, 10 + size.cx + 1, 5 + tm_.tmHeight})) << ink.left << "," << ink.top << ","
-                                                                            << ink.right << "," << ink.bottom;
-  EXPECT_LE(ink.left, 12);                       // "H" starts at the left of its cell
-  EXPECT_GE(ink.right, 10 + size.cx - 2);        // "o" ends near the advance
+  EXPECT_TRUE(Inside(ink, RECT{10, 5, 10 + size.cx + 1, 5 + tm_.tmHeight}))
+      << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
+  EXPECT_LE(ink.left, 12);                 // "H" starts at the left of its cell
+  EXPECT_GE(ink.right, 10 + size.cx - 2);  // "o" ends near the advance
   EXPECT_GE(ink.top, 5 + tm_.tmInternalLeading - 1);
-  EXPECT_TRUE(HasColour(kText));                 // fully covered pixels have exactly the colour
-  EXPECT_FALSE(HasColour(kBack));                // transparent mode paints no background
+  EXPECT_TRUE(HasColour(kText));   // fully covered pixels have exactly the colour
+  EXPECT_FALSE(HasColour(kBack));  // transparent mode paints no background
 }
 
 TEST_F(TextTest, OpaqueModeFillsTheCellWithTheBackground) {
@@ -92,8 +92,8 @@ TEST_F(TextTest, AlignmentMovesTheReferencePoint) {
     SetTextAlign(c_.dc(), k.align);
     TextOut(c_.dc(), 60, 20, "Wide", 4);
     RECT ink = c_.InkBox(kWhite);
-    EXPECT_TRUE(EqualRect(&ink, &k.cell)) << "align " << k.align << ": " << ink.left << "," << ink.top << ","
-                                          << ink.right << "," << ink.bottom;
+    EXPECT_TRUE(EqualRect(&ink, &k.cell))
+        << "align " << k.align << ": " << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom;
   }
 }
 
