@@ -21,7 +21,8 @@ struct BarInfo {
   UINT page = 0;
   int pos = 0;
   int trackPos = 0;
-  UINT disabledArrows = ESB_ENABLE_BOTH;
+  UINT disabledArrows = ESB_ENABLE_BOTH;  // by EnableScrollBar / SBM_ENABLE_ARROWS
+  bool unneeded = false;  // shown disabled by SIF_DISABLENOSCROLL while nothing can scroll
   bool tracking = false;
 };
 
@@ -96,7 +97,7 @@ Layout LayOut(const RECT &bar, bool vertical, const BarInfo &b, bool enabled) {
     l.shaft.right = l.down.left;
   }
   int shaft = Along(l.shaft, vertical);
-  if (!enabled || !Scrollable(b) || b.disabledArrows == ESB_DISABLE_BOTH) return l;
+  if (!enabled || !Scrollable(b) || b.unneeded || b.disabledArrows == ESB_DISABLE_BOTH) return l;
   long long span = static_cast<long long>(b.max) - b.min + 1;
   int thumbLen = b.page ? static_cast<int>(shaft * static_cast<long long>(b.page) / span)
                         : (vertical ? GetSystemMetrics(SM_CYVTHUMB) : GetSystemMetrics(SM_CXHTHUMB));
@@ -146,7 +147,7 @@ int PosFromThumb(const Layout &l, const BarInfo &b, int leading) {
 
 void DrawBar(HDC hdc, const RECT &bar, bool vertical, const BarInfo &b, bool enabled, Part pressed) {
   Layout l = LayOut(bar, vertical, b, enabled);
-  bool active = enabled && Scrollable(b);
+  bool active = enabled && Scrollable(b) && !b.unneeded;
   UINT upState = (!active || (b.disabledArrows & 1)) ? DFCS_INACTIVE : 0;
   UINT downState = (!active || (b.disabledArrows & 2)) ? DFCS_INACTIVE : 0;
   if (pressed == Part::LineUp) upState |= DFCS_PUSHED;
@@ -202,6 +203,7 @@ bool PressBegin(Press *p, const Layout &l, BarInfo *b, POINT pt) {
   p->part = HitPart(l, pt);
   p->last = pt;
   if (p->part == Part::None) return false;
+  if (b->unneeded || !Scrollable(*b)) return false;
   if ((p->part == Part::LineUp && (b->disabledArrows & 1)) || (p->part == Part::LineDown && (b->disabledArrows & 2)))
     return false;
   if (p->part == Part::Thumb) {
@@ -600,9 +602,9 @@ int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
   BarInfo *bar = WindowBar(hwnd, nBar);
   int pos = ApplyScrollInfo(bar, *lpsi);
   bool needed = Scrollable(*bar);
+  if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) bar->unneeded = false;
   if (lpsi->fMask & SIF_DISABLENOSCROLL) {
-    if (!needed) bar->disabledArrows = ESB_DISABLE_BOTH;
-    else bar->disabledArrows = ESB_ENABLE_BOTH;
+    bar->unneeded = !needed;
     needed = true;
   }
   if (lpsi->fMask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL)) ShowWindowBar(hwnd, nBar, needed);
