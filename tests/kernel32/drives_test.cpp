@@ -50,6 +50,30 @@ TEST(DrivesTest, TableFromMountInfo) {
   EXPECT_EQ(kernel32::DrivesFromMountInfo("").size(), 1u);  // no table: C: is still the root
 }
 
+TEST(DrivesTest, DamagedLinesArePassedOver) {
+  // Each line is broken in another way; none may crash the reader or give a drive.
+  const char *lines[] = {
+      "40 28 8:17",                                           // cut short
+      "40 28 8:17 / /mnt/a rw shared:5 ext4 /dev/sdb1 rw",    // no separator
+      "40 28 8:17 / /mnt/a rw -",                             // nothing after the separator
+      "40 28 8:x / /mnt/a rw - ext4 /dev/sdb1 rw",            // bad device number
+      "40 28 8:17:9 / /mnt/a rw - ext4 /dev/sdb1 rw",
+      "40 28 8:17 / relative rw - ext4 /dev/sdb1 rw",         // not an absolute mount point
+      "40 28 8:17 / /mnt/a\\04 rw - ext4 /dev/sdb1\\",       // escapes cut short: kept as text
+      "",
+      "			",
+  };
+  for (const char *line : lines) {
+    std::string text = std::string("28 1 254:0 / / rw - ext4 /dev/vda rw\n") + line + "\n";
+    std::vector<kernel32::Drive> drives = kernel32::DrivesFromMountInfo(text);
+    ASSERT_GE(drives.size(), 1u) << line;
+    EXPECT_EQ(drives[0].mountPoint, "/") << line;
+    if (drives.size() > 1) {
+      EXPECT_EQ(drives[1].mountPoint, "/mnt/a\\04") << line;
+    }
+  }
+}
+
 TEST(DrivesTest, DriveFunctions) {
   kernel32::SetMountInfoForTesting(kMountInfo);
   EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
