@@ -92,7 +92,8 @@ char16_t Fold(char16_t c) {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
 }
 
-// Keys are compared without regard to the case of ASCII letters.
+// Keys are compared without regard to the case of ASCII letters: the documentation does not say,
+// and a program that spells "\\StringFileInfo" in another case should still find its strings.
 bool KeyEquals(const uint8_t *block, const Node &node, const std::u16string &key) {
   if (node.keyUnits != key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
