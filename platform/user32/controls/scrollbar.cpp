@@ -145,6 +145,19 @@ int PosFromThumb(const Layout &l, const BarInfo &b, int leading) {
 
 // ---- Drawing ----
 
+// The shaft: the scroll-bar colour, or (when that is the face colour, as by default) the classic
+// half-tone of face and highlight, so that the shaft stands apart from the thumb.
+void FillShaft(HDC hdc, const RECT &rc) {
+  if (GetSysColor(COLOR_SCROLLBAR) != GetSysColor(COLOR_3DFACE)) {
+    FillRect(hdc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
+    return;
+  }
+  FillRect(hdc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
+  COLORREF face = GetSysColor(COLOR_3DFACE);
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left + ((rc.left + y) & 1); x < rc.right; x += 2) SetPixel(hdc, x, y, face);
+}
+
 void DrawBar(HDC hdc, const RECT &bar, bool vertical, const BarInfo &b, bool enabled, Part pressed) {
   Layout l = LayOut(bar, vertical, b, enabled);
   bool active = enabled && Scrollable(b) && !b.unneeded;
@@ -154,7 +167,7 @@ void DrawBar(HDC hdc, const RECT &bar, bool vertical, const BarInfo &b, bool ena
   if (pressed == Part::LineDown) downState |= DFCS_PUSHED;
   painter::DrawScrollArrow(hdc, l.up, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, upState);
   painter::DrawScrollArrow(hdc, l.down, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, downState);
-  FillRect(hdc, &l.shaft, GetSysColorBrush(COLOR_SCROLLBAR));
+  FillShaft(hdc, l.shaft);
   if (l.hasThumb && (pressed == Part::PageUp || pressed == Part::PageDown)) {
     RECT page = l.shaft;
     if (pressed == Part::PageUp)
