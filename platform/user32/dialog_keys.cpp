@@ -162,12 +162,37 @@ void PressEscape(HWND hDlg) {
   SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
 }
 
+bool IsChecked(HWND button) {
+  return SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// Tabbing into a group of radio buttons lands on the checked one, wherever the tab stop is.
+HWND CheckedRadioOfGroup(HWND hDlg, HWND radio) {
+  if (!(DlgCode(radio) & DLGC_RADIOBUTTON) || IsChecked(radio)) return radio;
+  for (HWND c = GetNextDlgGroupItem(hDlg, radio, FALSE); c && c != radio;
+       c = GetNextDlgGroupItem(hDlg, c, FALSE))
+    if ((DlgCode(c) & DLGC_RADIOBUTTON) && IsChecked(c)) return c;
+  return radio;
+}
+
+// The next control of the group for an arrow key; static controls take no focus and are passed over.
+HWND NextArrowTarget(HWND hDlg, HWND focus, bool previous) {
+  HWND start = DialogDirectChild(hDlg, focus);
+  HWND next = GetNextDlgGroupItem(hDlg, focus, previous);
+  for (HWND first = next; next && next != start && (DlgCode(next) & DLGC_STATIC);) {
+    next = GetNextDlgGroupItem(hDlg, next, previous);
+    if (next == first) return start;
+  }
+  return next;
+}
+
 bool OnKeyDown(HWND hDlg, const MSG *msg, LRESULT code) {
   HWND focus = msg->hwnd == hDlg ? nullptr : msg->hwnd;
   switch (msg->wParam) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return false;
       HWND next = GetNextDlgTabItem(hDlg, focus, GetKeyState(VK_SHIFT) < 0);
+      if (next && next != DialogDirectChild(hDlg, focus)) next = CheckedRadioOfGroup(hDlg, next);
       if (next) FocusDialogControl(hDlg, next);
       return true;
     }
@@ -177,11 +202,13 @@ bool OnKeyDown(HWND hDlg, const MSG *msg, LRESULT code) {
     case VK_DOWN: {
       if (code & DLGC_WANTARROWS) return false;
       bool previous = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      HWND next = GetNextDlgGroupItem(hDlg, focus, previous);
+      HWND next = NextArrowTarget(hDlg, focus, previous);
       if (next && next != DialogDirectChild(hDlg, focus)) {
         FocusDialogControl(hDlg, next);
-        // Moving through radio buttons checks the one arrived at, as a click would.
-        if (DlgCode(next) & DLGC_RADIOBUTTON) SendMessage(next, BM_CLICK, 0, 0);
+        // Moving through radio buttons checks the one arrived at, as a click would (unless it
+        // already checked itself on taking the focus).
+        if (IsWindow(next) && (DlgCode(next) & DLGC_RADIOBUTTON) && !IsChecked(next))
+          SendMessage(next, BM_CLICK, 0, 0);
       }
       return true;
     }

@@ -240,6 +240,49 @@ TEST_F(DialogKeysTest, ArrowsMoveThroughARadioGroupAndCheck) {
   EXPECT_EQ(FocusId(), 21);
 }
 
+TEST_F(DialogKeysTest, TabIntoARadioGroupLandsOnTheCheckedButton) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 80, "Radio");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 5, 20, 60, 10, 20, 0, "TestButton", "A");
+  b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 5, 30, 60, 10, 21, 0, "TestButton", "B");
+  b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 5, 40, 60, 10, 22, 0, "TestButton", "C");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  ASSERT_NE(Create(b), nullptr);
+  CheckRadioButton(dlg_, 20, 22, 21);
+  ASSERT_EQ(FocusId(), 10);
+  Type(keysym::kTab);
+  EXPECT_EQ(FocusId(), 21);
+  Type(keysym::kTab);
+  EXPECT_EQ(FocusId(), IDOK);
+  TypeWith(keysym::kShiftL, keysym::kTab);
+  EXPECT_EQ(FocusId(), 21);
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 21), static_cast<UINT>(BST_CHECKED));  // tabbing checks nothing new
+  EXPECT_EQ(IsDlgButtonChecked(dlg_, 20), static_cast<UINT>(BST_UNCHECKED));
+}
+
+TEST_F(DialogKeysTest, ArrowsPassOverStaticControls) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 80, "Arrows");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP, 0, 5, 5, 40, 14, 30, 0, "TestButton", "One");
+  b.AddItem(kChild, 0, 5, 20, 40, 10, 31, 0, "TestLabel", "label");
+  b.AddItem(kChild, 0, 5, 30, 40, 14, 32, 0, "TestButton", "Two");
+  b.AddItem(kChild | WS_GROUP, 0, 60, 5, 40, 10, 33, 0, "TestLabel", "alone");
+  b.AddItem(kChild | WS_GROUP | WS_TABSTOP, 0, 60, 20, 40, 14, 34, 0, "TestButton", "Three");
+  b.AddItem(kChild, 0, 60, 40, 40, 10, 35, 0, "TestLabel", "after");
+  ASSERT_NE(Create(b), nullptr);
+  ASSERT_EQ(FocusId(), 30);
+  Type(keysym::kDown);
+  EXPECT_EQ(FocusId(), 32);
+  Type(keysym::kDown);  // wraps to One, over nothing but itself
+  EXPECT_EQ(FocusId(), 30);
+  Type(keysym::kUp);
+  EXPECT_EQ(FocusId(), 32);
+  // A group whose other member is a static: the focus stays.
+  SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, 34)), TRUE);
+  Pump();
+  Type(keysym::kDown);
+  EXPECT_EQ(FocusId(), 34);
+}
+
 TEST_F(DialogKeysTest, DefaultBorderFollowsTheFocusAmongPushButtons) {
   user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 150, 60, "Border");
   b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
