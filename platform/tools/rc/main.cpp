@@ -1,7 +1,8 @@
 // rc: compiles a resource script into a 32-bit .RES file.
 //   rc [-I dir]... [-d depfile] -o out.res in.rc
 // Errors go to standard error as "file(line): error: message", with exit status 1 and no
-// output left behind: each file is written to a temporary beside it and renamed into place.
+// output left behind: each file is written to a temporary beside it and renamed into place,
+// and a failed compilation removes the outputs of an earlier one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,9 @@ int main(int argc, char **argv) {
   rc::Result result = rc::Compile(input, options);
   if (!result.ok) {
     std::fprintf(stderr, "%s\n", result.error.c_str());
+    // An image from an earlier run no longer matches the script: it goes too.
+    unlink(output.c_str());
+    if (!depfile.empty()) unlink(depfile.c_str());
     return 1;
   }
   if (!WriteAtomically(output, result.res.data(), result.res.size())) return 1;

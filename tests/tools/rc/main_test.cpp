@@ -112,6 +112,11 @@ TEST_F(RcTool, FailureReportsAndLeavesNothing) {
   EXPECT_EQ(Run({"-d", "bad.d", "-o", "bad.res", "bad.rc"}, &err), 1);
   EXPECT_EQ(err, "bad.rc(3): error: unterminated string\n");
   EXPECT_EQ(Files(), std::set<std::string>{"bad.rc"});
+  // Outputs of an earlier, successful run go as well.
+  Write("bad.res", "old image");
+  Write("bad.d", "bad.res: bad.rc\n");
+  EXPECT_EQ(Run({"-d", "bad.d", "-o", "bad.res", "bad.rc"}, &err), 1);
+  EXPECT_EQ(Files(), std::set<std::string>{"bad.rc"});
 }
 
 TEST_F(RcTool, UsageErrors) {
