@@ -200,6 +200,14 @@ TEST_F(ProcessTest, ProgramsThatCannotStartFailHere) {
   }
 }
 
+TEST_F(ProcessTest, ProgramGetsItsPosixPathAsArgv0) {
+  // The shell writes its own argument list, argv[0] first, one to a line.
+  std::string line = "C:\\bin\\sh -c \"tr '\\000' '\\n' < /proc/$$/cmdline > '" + out_ + "'\" x";
+  ASSERT_EQ(Run(line, Environment()), 0);
+  std::string text = ReadFile(out_);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "/bin/sh");
+}
+
 TEST_F(ProcessTest, ApplicationNameIsTakenAsIs) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
