@@ -87,6 +87,8 @@ MnemonicKind KindOf(HWND control) {
   return MnemonicKind::None;
 }
 
+HWND CheckedRadioOfGroup(HWND hDlg, HWND radio);
+
 // Carries out a mnemonic: the search starts after the focused control, so that repeated
 // presses cycle through controls that share a letter.
 bool RunMnemonic(HWND hDlg, HWND focus, char32_t ch) {
@@ -112,7 +114,7 @@ bool RunMnemonic(HWND hDlg, HWND focus, char32_t ch) {
         for (int j = 1; j < n; ++j) {
           HWND next = controls[(i + j) % n];
           if ((GetWindowLong(next, GWL_STYLE) & WS_TABSTOP) && IsUsable(next)) {
-            FocusDialogControl(hDlg, next);
+            FocusDialogControl(hDlg, CheckedRadioOfGroup(hDlg, next));
             break;
           }
         }

@@ -243,6 +243,7 @@ TEST_F(DialogKeysTest, ArrowsMoveThroughARadioGroupAndCheck) {
 TEST_F(DialogKeysTest, TabIntoARadioGroupLandsOnTheCheckedButton) {
   user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 80, "Radio");
   b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");
+  b.AddItem(kChild | WS_GROUP, 0, 5, 15, 60, 10, 19, 0, "TestLabel", "&Colour");
   b.AddItem(kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 0, 5, 20, 60, 10, 20, 0, "TestButton", "A");
   b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 5, 30, 60, 10, 21, 0, "TestButton", "B");
   b.AddItem(kChild | BS_AUTORADIOBUTTON, 0, 5, 40, 60, 10, 22, 0, "TestButton", "C");
@@ -258,6 +259,11 @@ TEST_F(DialogKeysTest, TabIntoARadioGroupLandsOnTheCheckedButton) {
   EXPECT_EQ(FocusId(), 21);
   EXPECT_EQ(IsDlgButtonChecked(dlg_, 21), static_cast<UINT>(BST_CHECKED));  // tabbing checks nothing new
   EXPECT_EQ(IsDlgButtonChecked(dlg_, 20), static_cast<UINT>(BST_UNCHECKED));
+  // The label's letter goes to the checked button too.
+  SendMessage(dlg_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg_, IDOK)), TRUE);
+  Pump();
+  TypeWith(keysym::kAltL, 'c');
+  EXPECT_EQ(FocusId(), 21);
 }
 
 TEST_F(DialogKeysTest, ArrowsPassOverStaticControls) {
