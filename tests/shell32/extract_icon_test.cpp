@@ -13,6 +13,7 @@
 #include "gdi32/gdi_internal.h"
 #include "kernel32/paths.h"
 #include "pe_builder.h"
+#include "shell32/extract_icon.h"
 #include "run_command.h"
 
 namespace {
@@ -227,6 +228,19 @@ TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
     ASSERT_EQ(p->height, 32) << c.what;
     EXPECT_EQ(Pixel(*p, 20, 20), c.colour) << c.what;
   }
+}
+
+TEST(ScaleIconPixels, AveragesWeightedByAlpha) {
+  gdi::IconPixels in;
+  in.width = in.height = 2;
+  in.argb = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x00000000};  // one transparent black pixel
+  gdi::IconPixels one = shell::ScaleIconPixels(in, 1, 1);
+  ASSERT_EQ(one.argb.size(), 1u);
+  EXPECT_EQ(one.argb[0], 0xBFFF0000u);  // still pure red, three quarters opaque
+  gdi::IconPixels four = shell::ScaleIconPixels(in, 4, 4);
+  ASSERT_EQ(four.argb.size(), 16u);
+  EXPECT_EQ(four.argb[0], 0xFFFF0000u);
+  EXPECT_EQ(four.argb[15], 0x00000000u);
 }
 
 // A PNG image of size x size, one colour with the given alpha, as stored in .ico files.
