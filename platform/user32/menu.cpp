@@ -1,12 +1,15 @@
-// menu.cpp: menu objects (items with flags, ids, text and submenus) and the per-window system
-// menu. Menus are data here: no menu bar is drawn, and TrackPopupMenu is not available yet
-// (it fails with ERROR_CALL_NOT_IMPLEMENTED).
+// menu.cpp: menu objects (items with flags, ids, text and submenus), the per-window system menu
+// and TrackPopupMenu (one level: an item that opens a submenu is shown but cannot be chosen).
+// No menu bar is drawn.
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "user32/painter.h"
 #include "user32/user_internal.h"
 #include "user32/window_internal.h"
 
@@ -282,8 +285,266 @@ extern "C" int WINAPI GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, i
   return static_cast<int>(n);
 }
 
+// ---- TrackPopupMenu ----
+
+namespace user {
+namespace {
+
+constexpr int kItemHeight = 18, kSeparatorHeight = 8, kFrame = 3;
+
+struct Tracking {
+  Menu *menu = nullptr;
+  std::vector<RECT> rects;  // item rectangles, client coordinates
+  int hot = -1;
+  HFONT font = nullptr;
+};
+
+HFONT MenuFont() {
+  static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  return font;
+}
+
+bool Selectable(const Item &it) { return !(it.flags & MF_SEPARATOR); }
+bool Enabled(const Item &it) { return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) && !(it.flags & MF_POPUP); }
+
+LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto *t = reinterpret_cast<Tracking *>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      if (t) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        painter::DrawMenuFrame(hdc, client);
+        HGDIOBJ old = SelectObject(hdc, t->font);
+        for (size_t i = 0; i < t->menu->items.size(); ++i) {
+          const Item &it = t->menu->items[i];
+          painter::MenuItemLook look;
+          look.separator = (it.flags & MF_SEPARATOR) != 0;
+          look.checked = (it.flags & MF_CHECKED) != 0;
+          look.grayed = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+          look.highlighted = static_cast<int>(i) == t->hot;
+          painter::DrawMenuItem(hdc, t->rects[i], it.text.c_str(), look);
+        }
+        SelectObject(hdc, old);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    default:
+      return DefWindowProc(hwnd, msg, wp, lp);
+  }
+}
+
+// The item under a screen point, or -1.
+int ItemAt(HWND menuWnd, const Tracking &t, POINT screen) {
+  ScreenToClient(menuWnd, &screen);
+  for (size_t i = 0; i < t.rects.size(); ++i)
+    if (PtInRect(&t.rects[i], screen)) return static_cast<int>(i);
+  return -1;
+}
+
+void SetHot(HWND menuWnd, Tracking *t, int index) {
+  if (t->hot == index) return;
+  t->hot = index;
+  InvalidateRect(menuWnd, nullptr, FALSE);
+  UpdateWindow(menuWnd);
+  FlushSurfaces();
+}
+
+int NextSelectable(const Tracking &t, int from, int step) {
+  int n = static_cast<int>(t.menu->items.size());
+  for (int k = 1; k <= n; ++k) {
+    int i = ((from + step * k) % n + n) % n;
+    if (Selectable(t.menu->items[i])) return i;
+  }
+  return -1;
+}
+
+// The item whose mnemonic (the letter after '&') is `ch`, or -1.
+int MnemonicItem(const Tracking &t, char ch) {
+  for (size_t i = 0; i < t.menu->items.size(); ++i) {
+    const std::string &text = t.menu->items[i].text;
+    for (size_t k = 0; k + 1 < text.size(); ++k) {
+      if (text[k] != '&') continue;
+      if (text[k + 1] == '&') {
+        ++k;
+        continue;
+      }
+      if (std::tolower(static_cast<unsigned char>(text[k + 1])) == std::tolower(static_cast<unsigned char>(ch)))
+        return static_cast<int>(i);
+      break;
+    }
+  }
+  return -1;
+}
+
+// Runs the menu until a choice or a cancel; returns the chosen command or 0.
+UINT_PTR RunMenu(HWND menuWnd, Tracking *t) {
+  SetCapture(menuWnd);
+  bool armed = false;  // the button press that opened the menu does not choose on release
+  UINT_PTR chosen = 0;
+  for (;;) {
+    if (!IsWindow(menuWnd) || GetCapture() != menuWnd) break;
+    display::Event ev;
+    if (!NextDisplayEvent(&ev, 50)) continue;
+    POINT pt{ev.rootX, ev.rootY};
+    bool done = false;
+    switch (ev.type) {
+      case display::EventType::PointerMove: {
+        NoteInputTime(ev.time ? ev.time : Now(), pt);
+        int i = ItemAt(menuWnd, *t, pt);
+        if (i >= 0 && !Selectable(t->menu->items[i])) i = -1;
+        if (i >= 0) armed = true;
+        SetHot(menuWnd, t, i);
+        break;
+      }
+      case display::EventType::ButtonDown: {
+        UpdateKeyState(ev.button == 1 ? VK_LBUTTON : ev.button == 3 ? VK_RBUTTON : VK_MBUTTON, true);
+        armed = true;
+        RECT wr;
+        GetWindowRect(menuWnd, &wr);
+        if (!PtInRect(&wr, pt)) done = true;  // a click outside closes the menu
+        break;
+      }
+      case display::EventType::ButtonUp: {
+        UpdateKeyState(ev.button == 1 ? VK_LBUTTON : ev.button == 3 ? VK_RBUTTON : VK_MBUTTON, false);
+        int i = ItemAt(menuWnd, *t, pt);
+        if (armed && i >= 0 && Enabled(t->menu->items[i])) {
+          chosen = t->menu->items[i].id;
+          done = true;
+        }
+        armed = true;
+        break;
+      }
+      case display::EventType::KeyDown: {
+        unsigned vk = ev.vk & 0xFF;
+        UpdateKeyState(vk, true);
+        if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_LMENU || vk == VK_F10) {
+          done = true;
+        } else if (vk == VK_DOWN || vk == VK_UP) {
+          int n = static_cast<int>(t->menu->items.size());
+          int from = t->hot >= 0 ? t->hot : (vk == VK_DOWN ? -1 : n);
+          SetHot(menuWnd, t, NextSelectable(*t, from, vk == VK_DOWN ? 1 : -1));
+        } else if (vk == VK_RETURN) {
+          if (t->hot >= 0 && Enabled(t->menu->items[t->hot])) chosen = t->menu->items[t->hot].id;
+          done = true;
+        } else if (!ev.text.empty()) {
+          int i = MnemonicItem(*t, ev.text[0]);
+          if (i >= 0 && Enabled(t->menu->items[i])) {
+            chosen = t->menu->items[i].id;
+            done = true;
+          }
+        }
+        break;
+      }
+      case display::EventType::KeyUp:
+        UpdateKeyState(ev.vk & 0xFF, false);
+        break;
+      default:
+        HandleDisplayEvent(ev);
+        break;
+    }
+    if (done) break;
+  }
+  if (GetCapture() == menuWnd) ReleaseCapture();
+  return chosen;
+}
+
+}  // namespace
+}  // namespace user
+
 extern "C" BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                       const RECT *prcRect) {
-  SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-  return FALSE;
+  Menu *m = Get(hMenu);
+  if (!m) return FALSE;
+  Window *owner = CheckWindow(hWnd);
+  if (!owner) return FALSE;
+  if (m->items.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = MenuWndProc;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "#32768";
+    registered = RegisterBuiltinClass(wc);
+  }
+  bool system = m->systemOf != nullptr;
+  if (!(uFlags & TPM_NONOTIFY)) {
+    SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(0, system ? 1 : 0));
+    if (!IsWindow(hWnd) || !Get(hMenu)) return FALSE;
+  }
+
+  Tracking t;
+  t.menu = m;
+  t.font = MenuFont();
+  // Lay the items out in the menu font.
+  HDC hdc = GetDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(hdc, t.font);
+  int labelWidth = 0, accelWidth = 0, yPos = kFrame;
+  for (const Item &it : m->items) {
+    int h = (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+    if (!(it.flags & MF_SEPARATOR)) {
+      std::string label = it.text, accel;
+      size_t tab = label.find('\t');
+      if (tab != std::string::npos) {
+        accel = label.substr(tab + 1);
+        label.resize(tab);
+      }
+      RECT r{0, 0, 0, 0};
+      DrawText(hdc, label.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+      labelWidth = std::max<int>(labelWidth, r.right);
+      if (!accel.empty()) {
+        RECT a{0, 0, 0, 0};
+        DrawText(hdc, accel.c_str(), -1, &a, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        accelWidth = std::max<int>(accelWidth, a.right);
+      }
+    }
+    t.rects.push_back(RECT{kFrame, yPos, 0, yPos + h});
+    yPos += h;
+  }
+  SelectObject(hdc, oldFont);
+  ReleaseDC(nullptr, hdc);
+  int width = painter::kMenuTextLeft + labelWidth + (accelWidth ? 16 + accelWidth : 0) + painter::kMenuTextRight +
+              2 * kFrame;
+  int height = yPos + kFrame;
+  for (RECT &r : t.rects) r.right = width - kFrame;
+
+  if (uFlags & TPM_RIGHTALIGN) x -= width;
+  else if (uFlags & TPM_CENTERALIGN) x -= width / 2;
+  if (uFlags & TPM_BOTTOMALIGN) y -= height;
+  else if (uFlags & TPM_VCENTERALIGN) y -= height / 2;
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  x = std::max(0, std::min(x, sw - width));
+  y = std::max(0, std::min(y, sh - height));
+
+  HWND menuWnd = CreateWindowEx(WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                                nullptr, nullptr);
+  if (!menuWnd) return FALSE;
+  SetWindowLongPtr(menuWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&t));
+  ShowWindow(menuWnd, SW_SHOWNA);
+  UpdateWindow(menuWnd);
+  FlushSurfaces();
+  UINT_PTR chosen = RunMenu(menuWnd, &t);
+  if (IsWindow(menuWnd)) DestroyWindow(menuWnd);
+  if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && !(uFlags & TPM_NONOTIFY) && IsWindow(hWnd)) {
+    if (system) {
+      PostMessage(hWnd, WM_SYSCOMMAND, chosen, 0);
+    } else {
+      PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    }
+  }
+  return TRUE;
 }

@@ -2,11 +2,13 @@
 // controls, button faces, check marks, frames and captions. Diagonal edges and menu frame
 // controls are not drawn (they fail with ERROR_INVALID_PARAMETER).
 //
-// Sections: helpers, DrawEdge, focus, glyphs, DrawFrameControl, button parts, frames, caption.
+// Sections: helpers, DrawEdge, focus, glyphs, button parts, frames, caption, menus,
+// DrawFrameControl.
 #include "user32/painter.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace user::painter {
 
@@ -468,6 +470,52 @@ void DrawCaption(HDC hdc, const RECT &bar, DWORD style, DWORD exStyle, bool acti
     SetTextColor(hdc, oldColor);
     SelectObject(hdc, oldFont);
   }
+}
+
+// ---- menus ----
+
+RECT DrawMenuFrame(HDC hdc, const RECT &rc) {
+  RECT r = rc;
+  DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+  FrameSys(hdc, r, COLOR_MENU);
+  InflateRect(&r, -1, -1);
+  return r;
+}
+
+void DrawMenuItem(HDC hdc, const RECT &rc, LPCSTR text, const MenuItemLook &look) {
+  if (look.separator) {
+    FillSys(hdc, rc, COLOR_MENU);
+    int mid = (rc.top + rc.bottom) / 2 - 1;
+    DrawEtched(hdc, RECT{rc.left + 1, mid, rc.right - 1, mid + 2}, BF_TOP);
+    return;
+  }
+  FillSys(hdc, rc, look.highlighted ? COLOR_HIGHLIGHT : COLOR_MENU);
+  int textColor = look.highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+  if (look.grayed && look.highlighted) textColor = COLOR_GRAYTEXT;
+  if (look.checked) {
+    int y = (rc.top + rc.bottom) / 2 - 3;
+    DrawCheckMark(hdc, rc.left + 5, y - 1, textColor);
+  }
+  if (!text) return;
+  std::string label = text, accel;
+  size_t tab = label.find('\t');
+  if (tab != std::string::npos) {
+    accel = label.substr(tab + 1);
+    label.resize(tab);
+  }
+  RECT tr{rc.left + kMenuTextLeft, rc.top, rc.right - kMenuTextRight, rc.bottom};
+  UINT format = DT_SINGLELINE | DT_VCENTER;
+  int oldMode = SetBkMode(hdc, TRANSPARENT);
+  if (look.grayed && !look.highlighted) {
+    DrawDisabledText(hdc, label.c_str(), -1, tr, format | DT_LEFT);
+    if (!accel.empty()) DrawDisabledText(hdc, accel.c_str(), -1, tr, format | DT_RIGHT | DT_NOPREFIX);
+  } else {
+    COLORREF old = SetTextColor(hdc, GetSysColor(textColor));
+    DrawText(hdc, label.c_str(), -1, &tr, format | DT_LEFT);
+    if (!accel.empty()) DrawText(hdc, accel.c_str(), -1, &tr, format | DT_RIGHT | DT_NOPREFIX);
+    SetTextColor(hdc, old);
+  }
+  SetBkMode(hdc, oldMode);
 }
 
 }  // namespace user::painter

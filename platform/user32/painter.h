@@ -66,4 +66,15 @@ CaptionLayout LayoutCaption(const RECT &bar, DWORD style, DWORD exStyle);
 void DrawCaption(HDC hdc, const RECT &bar, DWORD style, DWORD exStyle, bool active, LPCSTR text,
                  HICON smallIcon, int pressedHit, bool closeDisabled);
 
+// Popup menus: the raised frame (returns the inside) and one item: the highlight bar, the check
+// mark, the text with its accelerator (after a tab) right-aligned, grayed items embossed, or a
+// separator's etched line. The DC's font is used.
+RECT DrawMenuFrame(HDC hdc, const RECT &rc);
+struct MenuItemLook {
+  bool separator = false, checked = false, grayed = false, highlighted = false;
+};
+void DrawMenuItem(HDC hdc, const RECT &rc, LPCSTR text, const MenuItemLook &look);
+constexpr int kMenuTextLeft = 18;  // room for the check mark
+constexpr int kMenuTextRight = 10;
+
 }  // namespace user::painter
