@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "user32/controls/controls.h"
+#include "user32/window_internal.h"  // the frame that holds the window bars
 #include "user32/painter.h"
 
 namespace user {
@@ -473,13 +474,10 @@ BarInfo *WindowBar(HWND hwnd, int bar) {
   return bar == SB_VERT ? &w.vert : &w.horz;
 }
 
-void PaintBars(HWND hwnd, HDC hdc);
-
+// Marks the frame for painting: it is painted (once) before the next message is handed out, so
+// that a list adding thousands of items does not draw its bar thousands of times.
 void RedrawWindowBars(HWND hwnd) {
-  HDC hdc = GetWindowDC(hwnd);
-  if (!hdc) return;
-  PaintBars(hwnd, hdc);
-  ReleaseDC(hwnd, hdc);
+  if (Window *w = FromHandle(hwnd)) InvalidateNonClient(w);
 }
 
 // A window bar shows while it is needed (or always, with SIF_DISABLENOSCROLL): showing and
@@ -505,13 +503,6 @@ HWND CheckedWindow(HWND hwnd) {
 ScrollBarControl *ControlOf(HWND hwnd) {
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC)) != ScrollBarProc) return nullptr;
   return ControlState<ScrollBarControl>(hwnd);
-}
-
-void PaintBars(HWND hwnd, HDC hdc) {
-  RECT v{}, h{};
-  BarRect(hwnd, SB_VERT, &v);
-  BarRect(hwnd, SB_HORZ, &h);
-  PaintWindowScrollBars(hwnd, hdc, v, h);
 }
 
 }  // namespace
@@ -574,6 +565,7 @@ void WindowScrollBarClick(HWND hwnd, int hitCode, POINT screen) {
       wb.pressed = press.shown;
       RedrawWindowBars(hwnd);
     }
+    user::FlushSurfaces();
   }
   KillTimer(nullptr, timer);
   if (GetCapture() == hwnd) ReleaseCapture();
