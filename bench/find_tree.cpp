@@ -37,8 +37,8 @@ void MakeTree(const std::string &root) {
       dirs.push_back(d);
     }
   const int files = kEntries - kDirectories;
-  static const char *kKinds[] = {"prog%d.exe", "Tool%d.EXE", "readme%d.txt", "lib%d.dll", "data%d",
-                                 "notes%d.doc", "app%d.exe.bak", "setup%d.Exe"};
+  static const char *kKinds[] = {"prog%d.exe", "Tool%d.EXE",  "readme%d.txt",  "lib%d.dll",
+                                 "data%d",     "notes%d.doc", "app%d.exe.bak", "setup%d.Exe"};
   for (int i = 0; i < files; ++i) {
     char name[64];
     snprintf(name, sizeof name, kKinds[i % 8], i);
@@ -82,7 +82,9 @@ void SearchSubdirectories(const char *mask) {
   FindClose(h);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

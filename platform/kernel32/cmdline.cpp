@@ -14,7 +14,9 @@
 namespace kernel32 {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool IsRegularFile(const std::string &posix) {
   struct stat st;

@@ -29,15 +29,17 @@ namespace {
 
 // Types that never hold files of their own, even with a /dev/ source.
 const std::set<std::string_view> kVirtualTypes = {
-    "proc",      "sysfs",      "devtmpfs",  "devpts",   "tmpfs",       "ramfs",    "cgroup",
-    "cgroup2",   "securityfs", "debugfs",   "tracefs",  "pstore",      "bpf",      "mqueue",
-    "hugetlbfs", "configfs",   "fusectl",   "binfmt_misc", "autofs",   "overlay",  "aufs",
-    "squashfs",  "nsfs",       "efivarfs",  "rpc_pipefs", "selinuxfs", "fuse.lxcfs", "fuse.portal",
-    "fuse.gvfsd-fuse", "devfs", "nfsd"};
+    "proc",      "sysfs",      "devtmpfs",    "devpts",          "tmpfs",
+    "ramfs",     "cgroup",     "cgroup2",     "securityfs",      "debugfs",
+    "tracefs",   "pstore",     "bpf",         "mqueue",          "hugetlbfs",
+    "configfs",  "fusectl",    "binfmt_misc", "autofs",          "overlay",
+    "aufs",      "squashfs",   "nsfs",        "efivarfs",        "rpc_pipefs",
+    "selinuxfs", "fuse.lxcfs", "fuse.portal", "fuse.gvfsd-fuse", "devfs",
+    "nfsd"};
 
 const std::set<std::string_view> kNetworkTypes = {
-    "nfs",  "nfs4",      "cifs",          "smb3",         "smbfs",      "ncpfs",        "afs",
-    "ceph", "glusterfs", "9p",            "virtiofs",     "davfs",      "fuse.sshfs",   "fuse.rclone",
+    "nfs",       "nfs4",           "cifs",        "smb3",         "smbfs",      "ncpfs",      "afs",
+    "ceph",      "glusterfs",      "9p",          "virtiofs",     "davfs",      "fuse.sshfs", "fuse.rclone",
     "fuse.s3fs", "fuse.glusterfs", "fuse.davfs2", "fuse.gcsfuse", "fuse.cephfs"};
 
 // mountinfo escapes space, tab, newline and backslash as \ooo.
@@ -93,7 +95,9 @@ std::optional<Mount> ParseLine(std::string_view line) {
   return m;
 }
 
-bool IsNetwork(const Mount &m) { return kNetworkTypes.count(m.fsType) != 0; }
+bool IsNetwork(const Mount &m) {
+  return kNetworkTypes.count(m.fsType) != 0;
+}
 
 bool IsDisk(const Mount &m) {
   if (IsNetwork(m) || m.fsType == "zfs") return true;

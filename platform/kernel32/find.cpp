@@ -1,8 +1,9 @@
 // FindFirstFile, FindNextFile, FindClose. A find reads its directory once, front to back
 // (getdents64 into a buffer of its own, in the file system's order), and asks for a file's
-// details (statx) only when its name matches the pattern. "." and ".." are reported, as the platform's file systems list them, in
-// every directory but a drive's root. Names holding '\', which no platform path can carry, are
-// left out.
+// details (statx) only when its name matches the pattern. "." and ".." are reported, as the
+// platform's file systems list them, in every directory but a drive's root. Names holding '\',
+// which no platform path can carry, are left out. Creation time is the birth time where the file
+// system keeps one, else the earlier of the change and modification times.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -91,8 +92,9 @@ bool Fill(FindState &f, const char *name, WIN32_FIND_DATAA *data) {
   if (isLink) data->dwReserved0 = kReparseTagSymlink;
   if (isMountPoint) data->dwReserved0 = kReparseTagMountPoint;
   auto ts = [](const statx_timestamp &t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
-  const statx_timestamp &made = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime
-                                : (sx.stx_ctime.tv_sec < sx.stx_mtime.tv_sec ? sx.stx_ctime : sx.stx_mtime);
+  const statx_timestamp &made =
+      (sx.stx_mask & STATX_BTIME) ? sx.stx_btime
+                                  : (sx.stx_ctime.tv_sec < sx.stx_mtime.tv_sec ? sx.stx_ctime : sx.stx_mtime);
   data->ftCreationTime = FileTimeFromTimespec(ts(made));
   data->ftLastAccessTime = FileTimeFromTimespec(ts(sx.stx_atime));
   data->ftLastWriteTime = FileTimeFromTimespec(ts(sx.stx_mtime));
@@ -189,4 +191,6 @@ extern "C" BOOL WINAPI FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindF
   return Next(*f, lpFindFileData) ? TRUE : FALSE;
 }
 
-extern "C" BOOL WINAPI FindClose(HANDLE hFindFile) { return RemoveHandle(hFindFile, HandleKind::kFind) ? TRUE : FALSE; }
+extern "C" BOOL WINAPI FindClose(HANDLE hFindFile) {
+  return RemoveHandle(hFindFile, HandleKind::kFind) ? TRUE : FALSE;
+}

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr UINT kIgnoredFlags = GMEM_NOCOMPACT | GMEM_NODISCARD | GMEM_DISCARDABLE | GMEM_SHARE | GMEM_LOWER |
-                               GMEM_NOTIFY;
+constexpr UINT kIgnoredFlags =
+    GMEM_NOCOMPACT | GMEM_NODISCARD | GMEM_DISCARDABLE | GMEM_SHARE | GMEM_LOWER | GMEM_NOTIFY;
 constexpr UINT kAllocFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | kIgnoredFlags;
 
 struct Block {
@@ -26,7 +26,7 @@ struct Block {
 
 struct Heap {
   std::unordered_map<void *, std::unique_ptr<Block>> byHandle;  // fixed: handle == data
-  std::unordered_map<void *, Block *> byData;                    // moveable blocks' addresses
+  std::unordered_map<void *, Block *> byData;                   // moveable blocks' addresses
 };
 
 Heap &TheHeap() {
@@ -45,7 +45,9 @@ Block *Find(HGLOBAL h) {
 }
 
 // Memory of n bytes (at least one, so that every block has its own address).
-void *Allocate(size_t n, bool zero) { return zero ? calloc(n ? n : 1, 1) : malloc(n ? n : 1); }
+void *Allocate(size_t n, bool zero) {
+  return zero ? calloc(n ? n : 1, 1) : malloc(n ? n : 1);
+}
 
 HGLOBAL Alloc(UINT flags, SIZE_T bytes) {
   if (flags & ~kAllocFlags) {
@@ -216,27 +218,53 @@ UINT FromLocalFlags(UINT flags) {
 
 }  // namespace
 
-extern "C" HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) { return Alloc(uFlags, dwBytes); }
+extern "C" HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+  return Alloc(uFlags, dwBytes);
+}
 extern "C" HGLOBAL WINAPI GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
   return ReAlloc(hMem, dwBytes, uFlags);
 }
-extern "C" LPVOID WINAPI GlobalLock(HGLOBAL hMem) { return Lock(hMem); }
-extern "C" BOOL WINAPI GlobalUnlock(HGLOBAL hMem) { return Unlock(hMem); }
-extern "C" HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) { return Free(hMem); }
-extern "C" SIZE_T WINAPI GlobalSize(HGLOBAL hMem) { return Size(hMem); }
-extern "C" UINT WINAPI GlobalFlags(HGLOBAL hMem) { return Flags(hMem); }
-extern "C" HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) { return HandleOf(pMem); }
+extern "C" LPVOID WINAPI GlobalLock(HGLOBAL hMem) {
+  return Lock(hMem);
+}
+extern "C" BOOL WINAPI GlobalUnlock(HGLOBAL hMem) {
+  return Unlock(hMem);
+}
+extern "C" HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
+  return Free(hMem);
+}
+extern "C" SIZE_T WINAPI GlobalSize(HGLOBAL hMem) {
+  return Size(hMem);
+}
+extern "C" UINT WINAPI GlobalFlags(HGLOBAL hMem) {
+  return Flags(hMem);
+}
+extern "C" HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) {
+  return HandleOf(pMem);
+}
 
-extern "C" HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) { return Alloc(FromLocalFlags(uFlags), uBytes); }
+extern "C" HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes) {
+  return Alloc(FromLocalFlags(uFlags), uBytes);
+}
 extern "C" HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags) {
   return ReAlloc(hMem, uBytes, FromLocalFlags(uFlags));
 }
-extern "C" LPVOID WINAPI LocalLock(HLOCAL hMem) { return Lock(hMem); }
-extern "C" BOOL WINAPI LocalUnlock(HLOCAL hMem) { return Unlock(hMem); }
-extern "C" HLOCAL WINAPI LocalFree(HLOCAL hMem) { return Free(hMem); }
-extern "C" SIZE_T WINAPI LocalSize(HLOCAL hMem) { return Size(hMem); }
+extern "C" LPVOID WINAPI LocalLock(HLOCAL hMem) {
+  return Lock(hMem);
+}
+extern "C" BOOL WINAPI LocalUnlock(HLOCAL hMem) {
+  return Unlock(hMem);
+}
+extern "C" HLOCAL WINAPI LocalFree(HLOCAL hMem) {
+  return Free(hMem);
+}
+extern "C" SIZE_T WINAPI LocalSize(HLOCAL hMem) {
+  return Size(hMem);
+}
 extern "C" UINT WINAPI LocalFlags(HLOCAL hMem) {
   UINT f = Flags(hMem);
   return (f & GMEM_DISCARDABLE) ? (f & ~GMEM_DISCARDABLE) | 0x0F00 : f;
 }
-extern "C" HLOCAL WINAPI LocalHandle(LPCVOID pMem) { return HandleOf(pMem); }
+extern "C" HLOCAL WINAPI LocalHandle(LPCVOID pMem) {
+  return HandleOf(pMem);
+}

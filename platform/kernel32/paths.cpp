@@ -21,9 +21,15 @@
 namespace kernel32 {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char UpperLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 // ---- Current directory state ----
 
@@ -47,7 +53,9 @@ CurrentDirs &Dirs() {
   return dirs;
 }
 
-std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
+std::string DriveRoot(char letter) {
+  return std::string(1, letter) + ":\\";
+}
 
 std::string CurrentDirOf(char letter) {
   const std::string &d = Dirs().perDrive[letter - 'A'];
@@ -296,26 +304,42 @@ bool PosixToPlatform(const char *posixPath, std::string *platform) {
 
 DWORD ErrorFromErrno(int err) {
   switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ELOOP:
+      return ERROR_CANT_RESOLVE_FILENAME;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC: return ERROR_DISK_FULL;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case EIO: return ERROR_NOT_READY;
-    default: return ERROR_INVALID_FUNCTION;
+    case ETXTBSY:
+      return ERROR_SHARING_VIOLATION;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
+    case EIO:
+      return ERROR_NOT_READY;
+    default:
+      return ERROR_INVALID_FUNCTION;
   }
 }
 
@@ -327,7 +351,8 @@ DWORD ErrorFromErrno(int err, const std::string &posixPath) {
   if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND;
   parent.resize(slash == 0 ? 1 : slash);
   struct stat st;
-  return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
+                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace kernel32

@@ -103,12 +103,16 @@ DWORD SpawnError(int err) {
   switch (err) {
     case ENOEXEC:
     case ENOENT:  // a script whose interpreter is missing
-    case ELIBBAD: return ERROR_BAD_EXE_FORMAT;
+    case ELIBBAD:
+      return ERROR_BAD_EXE_FORMAT;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
     case ENOMEM:
-    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ErrorFromErrno(err);
+    case EAGAIN:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ErrorFromErrno(err);
   }
 }
 
@@ -248,7 +252,8 @@ extern "C" DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
     child->ended.wait(g, [&] { return child->done; });
     return WAIT_OBJECT_0;
   }
-  bool done = child->ended.wait_for(g, std::chrono::milliseconds(dwMilliseconds), [&] { return child->done; });
+  bool done =
+      child->ended.wait_for(g, std::chrono::milliseconds(dwMilliseconds), [&] { return child->done; });
   return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
@@ -264,4 +269,6 @@ extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
   return TRUE;
 }
 
-extern "C" DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+extern "C" DWORD WINAPI GetCurrentProcessId(void) {
+  return static_cast<DWORD>(getpid());
+}

@@ -14,10 +14,16 @@
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int Sign(int v) {
+  return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
 locale_t Utf8Locale() {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
@@ -41,7 +47,8 @@ void ChangeCase(char *s, bool upper) {
       ++s;  // not UTF-8: left as it is
       continue;
     }
-    wint_t other = upper ? towupper_l(static_cast<wint_t>(wc), loc) : towlower_l(static_cast<wint_t>(wc), loc);
+    wint_t other =
+        upper ? towupper_l(static_cast<wint_t>(wc), loc) : towlower_l(static_cast<wint_t>(wc), loc);
     char buf[4];
     if (other != static_cast<wint_t>(wc) && kernel32::EncodeUtf8(static_cast<char32_t>(other), buf) == n)
       memcpy(s, buf, static_cast<size_t>(n));
@@ -51,7 +58,9 @@ void ChangeCase(char *s, bool upper) {
 
 }  // namespace
 
-extern "C" int WINAPI lstrlen(LPCSTR lpString) { return lpString ? static_cast<int>(strlen(lpString)) : 0; }
+extern "C" int WINAPI lstrlen(LPCSTR lpString) {
+  return lpString ? static_cast<int>(strlen(lpString)) : 0;
+}
 
 extern "C" int WINAPI lstrcmp(LPCSTR lpString1, LPCSTR lpString2) {
   return Sign(strcmp(lpString1 ? lpString1 : "", lpString2 ? lpString2 : ""));
@@ -114,8 +123,8 @@ extern "C" LPSTR WINAPI CharUpper(LPSTR lpsz) {
   uintptr_t v = reinterpret_cast<uintptr_t>(lpsz);
   if ((v >> 16) == 0) {
     char c = static_cast<char>(v & 0xFF);
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<unsigned char>(
-        (c >= 'a' && c <= 'z') ? c - 32 : c)));
+    return reinterpret_cast<LPSTR>(
+        static_cast<uintptr_t>(static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 32 : c)));
   }
   ChangeCase(lpsz, true);
   return lpsz;
@@ -149,7 +158,15 @@ extern "C" LPSTR WINAPI CharPrev(LPCSTR lpszStart, LPCSTR lpszCurrent) {
 }
 
 // Single CHARs: in UTF-8 only ASCII is a character of its own.
-extern "C" BOOL WINAPI IsCharAlpha(CHAR ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-extern "C" BOOL WINAPI IsCharAlphaNumeric(CHAR ch) { return IsCharAlpha(ch) || (ch >= '0' && ch <= '9'); }
-extern "C" BOOL WINAPI IsCharUpper(CHAR ch) { return ch >= 'A' && ch <= 'Z'; }
-extern "C" BOOL WINAPI IsCharLower(CHAR ch) { return ch >= 'a' && ch <= 'z'; }
+extern "C" BOOL WINAPI IsCharAlpha(CHAR ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+extern "C" BOOL WINAPI IsCharAlphaNumeric(CHAR ch) {
+  return IsCharAlpha(ch) || (ch >= '0' && ch <= '9');
+}
+extern "C" BOOL WINAPI IsCharUpper(CHAR ch) {
+  return ch >= 'A' && ch <= 'Z';
+}
+extern "C" BOOL WINAPI IsCharLower(CHAR ch) {
+  return ch >= 'a' && ch <= 'z';
+}

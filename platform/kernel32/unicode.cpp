@@ -13,7 +13,9 @@ using kernel32::DecodeUtf8;
 
 namespace {
 
-bool IsUtf8Page(UINT cp) { return cp == CP_ACP || cp == CP_UTF8 || cp == 3 /* CP_THREAD_ACP */; }
+bool IsUtf8Page(UINT cp) {
+  return cp == CP_ACP || cp == CP_UTF8 || cp == 3 /* CP_THREAD_ACP */;
+}
 
 // The length of the invalid sequence at s: a lead byte and the continuation bytes that follow
 // it as far as they could belong to it, so one bad character gives one U+FFFD.
@@ -27,10 +29,12 @@ int InvalidLength(const unsigned char *s, size_t n) {
 
 }  // namespace
 
-extern "C" UINT WINAPI GetACP(void) { return CP_UTF8; }
+extern "C" UINT WINAPI GetACP(void) {
+  return CP_UTF8;
+}
 
-extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
-                                          LPWSTR lpWideCharStr, int cchWideChar) {
+extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                                          int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
   if (!IsUtf8Page(CodePage) || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
       (cchWideChar > 0 && !lpWideCharStr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -72,9 +76,9 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR l
   return static_cast<int>(out.size());
 }
 
-extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
-                                          LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
-                                          LPBOOL lpUsedDefaultChar) {
+extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                                          int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                                          LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar) {
   // For UTF-8 the default character must not be given: every character can be written.
   if (!IsUtf8Page(CodePage) || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
       (cbMultiByte > 0 && !lpMultiByteStr) || lpDefaultChar || lpUsedDefaultChar) {
@@ -95,7 +99,8 @@ extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR 
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     char32_t c = lpWideCharStr[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && lpWideCharStr[i + 1] >= 0xDC00 && lpWideCharStr[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && lpWideCharStr[i + 1] >= 0xDC00 &&
+        lpWideCharStr[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (lpWideCharStr[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {  // a lone surrogate

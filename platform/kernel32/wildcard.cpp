@@ -14,7 +14,9 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 }  // namespace
 

@@ -26,7 +26,7 @@ TEST(CmdlineTest, SplitArgumentsFollowsTheDocumentedRules) {
       {R"(a\\\\"b c" d e)", {"a\\\\b c", "d", "e"}},
       {R"(a"b"" c d)", {"ab\"", "c", "d"}},  // a closing quote doubled: literal, quoting ends
       {"  \tone\t two  ", {"one", "two"}},
-      {R"("" x "")", {"", "x", ""}},         // empty quoted arguments stay
+      {R"("" x "")", {"", "x", ""}},  // empty quoted arguments stay
       {R"("unterminated to the end)", {"unterminated to the end"}},
       {R"(c:\dir\file.txt \\server)", {"c:\\dir\\file.txt", "\\\\server"}},  // lone backslashes
       {"", {}},
@@ -54,8 +54,8 @@ TEST(CmdlineTest, ProgramTokenKeepsBackslashesAndDropsQuotes) {
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string table = "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() +
-                        " rw - ext4 /dev/sdb1 rw\n";
+    std::string table =
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     dir_.MakeDir("program files");
     dir_.MakeDir("program files/sub dir");

@@ -15,8 +15,8 @@ namespace {
 class DirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string table = "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() +
-                        " rw - ext4 /dev/sdb1 rw\n";
+    std::string table =
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved_), 0u);
     dir_.MakeDir("work");

@@ -38,8 +38,11 @@ TEST(DrivesTest, TableFromMountInfo) {
     const char *mountPoint;
     UINT type;
   } want[] = {
-      {'C', "/", DRIVE_FIXED},           {'D', "/media/usb", DRIVE_FIXED},   {'E', "/mnt/with space", DRIVE_FIXED},
-      {'F', "/mnt/zdisk", DRIVE_FIXED},  {'G', "/net/share", DRIVE_REMOTE},
+      {'C', "/", DRIVE_FIXED},
+      {'D', "/media/usb", DRIVE_FIXED},
+      {'E', "/mnt/with space", DRIVE_FIXED},
+      {'F', "/mnt/zdisk", DRIVE_FIXED},
+      {'G', "/net/share", DRIVE_REMOTE},
   };
   ASSERT_EQ(drives.size(), std::size(want));
   for (size_t i = 0; i < drives.size(); ++i) {
@@ -53,13 +56,13 @@ TEST(DrivesTest, TableFromMountInfo) {
 TEST(DrivesTest, DamagedLinesArePassedOver) {
   // Each line is broken in another way; none may crash the reader or give a drive.
   const char *lines[] = {
-      "40 28 8:17",                                           // cut short
-      "40 28 8:17 / /mnt/a rw shared:5 ext4 /dev/sdb1 rw",    // no separator
-      "40 28 8:17 / /mnt/a rw -",                             // nothing after the separator
-      "40 28 8:x / /mnt/a rw - ext4 /dev/sdb1 rw",            // bad device number
+      "40 28 8:17",                                         // cut short
+      "40 28 8:17 / /mnt/a rw shared:5 ext4 /dev/sdb1 rw",  // no separator
+      "40 28 8:17 / /mnt/a rw -",                           // nothing after the separator
+      "40 28 8:x / /mnt/a rw - ext4 /dev/sdb1 rw",          // bad device number
       "40 28 8:17:9 / /mnt/a rw - ext4 /dev/sdb1 rw",
-      "40 28 8:17 / relative rw - ext4 /dev/sdb1 rw",         // not an absolute mount point
-      "40 28 8:17 / /mnt/a\\04 rw - ext4 /dev/sdb1\\",       // escapes cut short: kept as text
+      "40 28 8:17 / relative rw - ext4 /dev/sdb1 rw",   // not an absolute mount point
+      "40 28 8:17 / /mnt/a\\04 rw - ext4 /dev/sdb1\\",  // escapes cut short: kept as text
       "",
       "			",
   };
@@ -87,7 +90,7 @@ TEST(DrivesTest, DriveFunctions) {
     const char *root;
     UINT type;
   } cases[] = {
-      {"C:\\", DRIVE_FIXED}, {"g:\\", DRIVE_REMOTE},      {"G:/", DRIVE_REMOTE},
+      {"C:\\", DRIVE_FIXED},       {"g:\\", DRIVE_REMOTE},    {"G:/", DRIVE_REMOTE},
       {"Q:\\", DRIVE_NO_ROOT_DIR}, {"C:", DRIVE_NO_ROOT_DIR}, {"C:\\Windows\\", DRIVE_NO_ROOT_DIR},
   };
   for (const Case &c : cases) EXPECT_EQ(GetDriveType(c.root), c.type) << c.root;

@@ -20,8 +20,8 @@ namespace {
 class FindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string table = "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() +
-                        " rw - ext4 /dev/sdb1 rw\n";
+    std::string table =
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     dir_.MakeFile("prog.exe", "12345");
     dir_.MakeFile("OTHER.EXE");
@@ -29,7 +29,9 @@ class FindTest : public ::testing::Test {
     dir_.MakeFile("README");
     dir_.MakeFile(".hidden");
     dir_.MakeFile("readonly.exe", "", 0444);
-    dir_.MakeFile("\xC3\x9Cn\xC3\xAF" "code.exe");  // Ünïcode.exe
+    dir_.MakeFile(
+        "\xC3\x9Cn\xC3\xAF"
+        "code.exe");  // Ünïcode.exe
     dir_.MakeDir("sub");
     dir_.MakeFile("sub/inner.exe");
     ASSERT_EQ(symlink(".", (dir_.path() + "/loop").c_str()), 0);
@@ -65,9 +67,12 @@ TEST_F(FindTest, PatternsSelectNames) {
     const char *spec;
     std::set<std::string> names;
   } cases[] = {
-      {"D:\\*.EXE", {"prog.exe", "OTHER.EXE", "readonly.exe", "\xC3\x9Cn\xC3\xAF" "code.exe"}},
+      {"D:\\*.EXE",
+       {"prog.exe", "OTHER.EXE", "readonly.exe",
+        "\xC3\x9Cn\xC3\xAF"
+        "code.exe"}},
       {"D:\\*.", {"README", "sub", "loop", "dangling"}},  // the root lists no "." and ".."
-      {"D:\\?????", {"loop", "sub"}},  // up to five characters; "?" never takes a dot
+      {"D:\\?????", {"loop", "sub"}},                     // up to five characters; "?" never takes a dot
       {"d:\\SUB\\*", {".", "..", "inner.exe"}},
       {"D:\\sub\\*.*", {".", "..", "inner.exe"}},
       {"D:\\PROG.EXE", {"prog.exe"}},
@@ -142,10 +147,8 @@ TEST_F(FindTest, Failures) {
     std::string spec;
     DWORD error;
   } cases[] = {
-      {fits + "*", ERROR_FILENAME_EXCED_RANGE},
-      {"D:\\missing\\*", ERROR_PATH_NOT_FOUND},
-      {"D:\\prog.exe\\*", ERROR_PATH_NOT_FOUND},
-      {"D:\\*.zip", ERROR_FILE_NOT_FOUND},
+      {fits + "*", ERROR_FILENAME_EXCED_RANGE},  {"D:\\missing\\*", ERROR_PATH_NOT_FOUND},
+      {"D:\\prog.exe\\*", ERROR_PATH_NOT_FOUND}, {"D:\\*.zip", ERROR_FILE_NOT_FOUND},
       {"D:\\sub\\", ERROR_FILE_NOT_FOUND},  // a pattern must not end in a separator
       {"Q:\\*", ERROR_PATH_NOT_FOUND},
   };

@@ -90,7 +90,7 @@ TEST(MemoryTest, FixedToMoveableAndLocalFamily) {
   EXPECT_FALSE(LocalUnlock(l));
   EXPECT_EQ(LocalSize(l), 10u);
   EXPECT_EQ(LocalFree(l), nullptr);
-  EXPECT_EQ(LocalFree(l), l);  // failure returns the handle
+  EXPECT_EQ(LocalFree(l), l);                     // failure returns the handle
   EXPECT_EQ(GlobalAlloc(0x1000000, 1), nullptr);  // an unknown flag
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }

@@ -14,7 +14,8 @@ namespace {
 std::string MountTable(const std::string &data) {
   return "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
          "22 28 0:21 / /proc rw - proc proc rw\n"
-         "40 28 8:17 / " + data + " rw - ext4 /dev/sdb1 rw\n";
+         "40 28 8:17 / " +
+         data + " rw - ext4 /dev/sdb1 rw\n";
 }
 
 class PathsTest : public ::testing::Test {
@@ -36,7 +37,9 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
   dir_.MakeDir("Sub");
   dir_.MakeFile("Sub/File.TXT");
-  dir_.MakeFile("\xC3\x9C" "ber.txt");  // Über.txt
+  dir_.MakeFile(
+      "\xC3\x9C"
+      "ber.txt");  // Über.txt
   struct Case {
     const char *in;
     std::string out;
@@ -48,11 +51,14 @@ TEST_F(PathsTest, PlatformToPosixMapsDrivesAndFolds) {
       {"C:\\\\usr\\\\\\bin", "/usr/bin"},
       {"D:\\", dir_.path()},
       {"D:\\Sub\\File.TXT", dir_.path() + "/Sub/File.TXT"},
-      {"d:\\sub\\file.txt", dir_.path() + "/Sub/File.TXT"},          // matched without case
-      {"D:\\SUB\\new\\Deeper", dir_.path() + "/Sub/new/Deeper"},      // the rest kept as given
-      {"D:\\sub\\", dir_.path() + "/Sub/"},                          // trailing separator kept
+      {"d:\\sub\\file.txt", dir_.path() + "/Sub/File.TXT"},       // matched without case
+      {"D:\\SUB\\new\\Deeper", dir_.path() + "/Sub/new/Deeper"},  // the rest kept as given
+      {"D:\\sub\\", dir_.path() + "/Sub/"},                       // trailing separator kept
       {"D:\\..", dir_.path()},
-      {"D:\\\xC3\xBC" "BER.TXT", dir_.path() + "/\xC3\x9C" "ber.txt"},  // üBER.TXT finds Über.txt
+      {"D:\\\xC3\xBC"
+       "BER.TXT",
+       dir_.path() + "/\xC3\x9C"
+                     "ber.txt"},  // üBER.TXT finds Über.txt
   };
   for (const Case &c : cases) {
     std::string out;
@@ -102,11 +108,8 @@ TEST_F(PathsTest, PosixToPlatformUsesLongestMountPoint) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"/", "C:\\"},
-      {"/usr/bin/", "C:\\usr\\bin\\"},
-      {"/usr/./bin/../lib", "C:\\usr\\lib"},
-      {dir_.path(), "D:\\"},
-      {dir_.path() + "/a/b", "D:\\a\\b"},
+      {"/", "C:\\"},         {"/usr/bin/", "C:\\usr\\bin\\"},    {"/usr/./bin/../lib", "C:\\usr\\lib"},
+      {dir_.path(), "D:\\"}, {dir_.path() + "/a/b", "D:\\a\\b"},
   };
   // A sibling that only shares the mount point's leading characters stays on C:.
   std::string sibling = dir_.path() + "x/a", onC = "C:";
@@ -136,7 +139,7 @@ TEST_F(PathsTest, RelativePathsFollowTheCurrentDirectory) {
   EXPECT_EQ(out, dir_.path() + "/x");
   ASSERT_TRUE(kernel32::PlatformToPosix("\\x", &out));  // root of the current drive
   EXPECT_EQ(out, dir_.path() + "/x");
-  ASSERT_TRUE(kernel32::PosixToPlatform("y", &out));    // against the POSIX current directory
+  ASSERT_TRUE(kernel32::PosixToPlatform("y", &out));  // against the POSIX current directory
   EXPECT_EQ(out, "D:\\work\\y");
 }
 

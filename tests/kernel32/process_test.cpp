@@ -38,8 +38,8 @@ std::string ReadFile(const std::string &path) {
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string table = "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() +
-                        " rw - ext4 /dev/sdb1 rw\n";
+    std::string table =
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     dir_.MakeDir("my dir");
     dir_.MakeDir("work");
@@ -94,7 +94,7 @@ TEST_F(ProcessTest, ArgumentsArriveAsSplit) {
     Args args;
   } cases[] = {
       {R"("D:\my dir\rec" plain "two words" a\\\"b "" end)", {"plain", "two words", "a\\\"b", "", "end"}},
-      {R"(D:\my dir\rec x\\"y z")", {"x\\y z"}},  // unquoted name with a blank, found by prefix
+      {R"(D:\my dir\rec x\\"y z")", {"x\\y z"}},              // unquoted name with a blank, found by prefix
       {R"("d:\MY DIR\REC" $HOME;`id`|*)", {"$HOME;`id`|*"}},  // no shell sees the line
   };
   for (const Case &c : cases) {
@@ -213,8 +213,8 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsIs) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string line = "anything one two", env = Environment();
-  ASSERT_TRUE(CreateProcess("D:\\my dir\\rec", line.data(), nullptr, nullptr, FALSE, 0, env.data(), nullptr, &si,
-                            &pi));
+  ASSERT_TRUE(CreateProcess("D:\\my dir\\rec", line.data(), nullptr, nullptr, FALSE, 0, env.data(), nullptr,
+                            &si, &pi));
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);

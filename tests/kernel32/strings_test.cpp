@@ -14,9 +14,9 @@ TEST(StringsTest, LstrFunctions) {
     const char *a, *b;
     int cmp, cmpi;
   } cases[] = {
-      {"abc", "abc", 0, 0},  {"abc", "ABC", 1, 0},  {"a", "b", -1, -1},   {"ab", "a", 1, 1},
-      {"A_", "AB", 1, -1},   // bytes: "_" after "B"; ignoring case: "_" before "b"
-      {"", "a", -1, -1},     {"\xC3\xA9", "e", 1, 1},
+      {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0},    {"a", "b", -1, -1},
+      {"ab", "a", 1, 1},    {"A_", "AB", 1, -1},  // bytes: "_" after "B"; ignoring case: "_" before "b"
+      {"", "a", -1, -1},    {"\xC3\xA9", "e", 1, 1},
   };
   for (const Cmp &c : cases) {
     EXPECT_EQ(lstrcmp(c.a, c.b), c.cmp) << c.a << " " << c.b;
@@ -35,15 +35,15 @@ TEST(StringsTest, MulDivRoundsHalvesAwayFromZero) {
   struct Case {
     int a, b, c, result;
   } cases[] = {
-      {10, 3, 4, 8},           // 7.5 -> 8
-      {-10, 3, 4, -8},         // -7.5 -> -8
-      {10, 1, 3, 3},           // 3.33 -> 3
-      {5, 1, 3, 2},            // 1.67 -> 2
-      {7, 4, -8, -4},          // -3.5 -> -4
+      {10, 3, 4, 8},                   // 7.5 -> 8
+      {-10, 3, 4, -8},                 // -7.5 -> -8
+      {10, 1, 3, 3},                   // 3.33 -> 3
+      {5, 1, 3, 2},                    // 1.67 -> 2
+      {7, 4, -8, -4},                  // -3.5 -> -4
       {0x7FFFFFFF, 2, 2, 0x7FFFFFFF},  // the product may exceed 32 bits
-      {0x7FFFFFFF, 2, 1, -1},  // the result may not
-      {1, 1, 0, -1},           // no division by zero
-      {75, 6, 4, 113},         // dialog units: 112.5 -> 113
+      {0x7FFFFFFF, 2, 1, -1},          // the result may not
+      {1, 1, 0, -1},                   // no division by zero
+      {75, 6, 4, 113},                 // dialog units: 112.5 -> 113
   };
   for (const Case &c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
@@ -77,7 +77,7 @@ TEST(StringsTest, CharFunctions) {
 
 TEST(StringsTest, Utf8ToUtf16AndBack) {
   EXPECT_EQ(GetACP(), 65001u);
-  const char *text = "a\xC3\xA4\xF0\x9F\x98\x80";  // a, ä, U+1F600
+  const char *text = "a\xC3\xA4\xF0\x9F\x98\x80";                      // a, ä, U+1F600
   ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0), 5);  // with the terminator
   WCHAR wide[8];
   ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 8), 5);
@@ -102,7 +102,9 @@ TEST(StringsTest, Utf8ToUtf16AndBack) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
   const WCHAR lone[] = {u'a', 0xD800, u'b'};
   ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone, 3, back, 16, nullptr, nullptr), 5);
-  EXPECT_EQ(std::string(back, 5), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(std::string(back, 5),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 3, back, 16, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 

@@ -5,18 +5,20 @@
 
 namespace {
 
-FILETIME Ticks(uint64_t t) { return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}; }
+FILETIME Ticks(uint64_t t) {
+  return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+}
 
 TEST(TimeTest, FileTimeToSystemTime) {
   struct Case {
     uint64_t ticks;
     SYSTEMTIME want;  // year, month, day of week, day, hour, minute, second, milliseconds
   } cases[] = {
-      {0, {1601, 1, 1, 1, 0, 0, 0, 0}},                          // a Monday
-      {116444736000000000ull, {1970, 1, 4, 1, 0, 0, 0, 0}},     // a Thursday
-      {125963012967890000ull, {2000, 2, 2, 29, 12, 34, 56, 789}},  // a leap day
+      {0, {1601, 1, 1, 1, 0, 0, 0, 0}},                             // a Monday
+      {116444736000000000ull, {1970, 1, 4, 1, 0, 0, 0, 0}},         // a Thursday
+      {125963012967890000ull, {2000, 2, 2, 29, 12, 34, 56, 789}},   // a leap day
       {133801631999999999ull, {2024, 12, 2, 31, 23, 59, 59, 999}},  // the last day of a leap year
-      {0x7FFFFFFFFFFFFFFFull, {30828, 9, 4, 14, 2, 48, 5, 477}},   // the largest allowed
+      {0x7FFFFFFFFFFFFFFFull, {30828, 9, 4, 14, 2, 48, 5, 477}},    // the largest allowed
   };
   for (const Case &c : cases) {
     FILETIME ft = Ticks(c.ticks);

@@ -53,12 +53,12 @@ TEST(WsprintfTest, OutputStopsAt1024BytesWithTheTerminator) {
   memset(buf, '#', sizeof buf);
   EXPECT_EQ(wsprintf(buf, "%s", big.c_str()), 1023);
   EXPECT_EQ(buf[1023], '\0');
-  EXPECT_EQ(buf[1024], '#');  // nothing written past the limit
+  EXPECT_EQ(buf[1024], '#');                    // nothing written past the limit
   EXPECT_EQ(wsprintf(buf, "%2000d", 1), 1023);  // the end of the field is what is cut
   EXPECT_EQ(std::string(buf), std::string(1023, ' '));
   // The program's own commands: text inserted unchanged, unsigned numbers in decimal.
-  wsprintf(buf, "[AddItem(%s,%s,%s,%u,%u,%u,%s,%u,%u)]", "C:\\A B\\x.exe", "x", "C:\\A B\\x.exe", 0u, 4294967295u,
-           16u, "C:\\A B", 0u, 1u);
+  wsprintf(buf, "[AddItem(%s,%s,%s,%u,%u,%u,%s,%u,%u)]", "C:\\A B\\x.exe", "x", "C:\\A B\\x.exe", 0u,
+           4294967295u, 16u, "C:\\A B", 0u, 1u);
   EXPECT_STREQ(buf, "[AddItem(C:\\A B\\x.exe,x,C:\\A B\\x.exe,0,4294967295,16,C:\\A B,0,1)]");
 }
 
