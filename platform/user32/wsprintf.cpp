@@ -29,7 +29,7 @@ class Output {
     for (size_t i = 0; i < n; ++i) Put(s[i]);
   }
   void Pad(char c, size_t n) {
-    for (size_t i = 0; i < n; ++i) Put(c);
+    for (size_t i = 0; i < n && length_ < kMaxOutput - 1; ++i) Put(c);
   }
   int Finish() {
     buffer_[length_] = '\0';
@@ -40,6 +40,12 @@ class Output {
   char *buffer_;
   size_t length_ = 0;
 };
+
+// One more decimal digit of a width or precision, held below twice the output limit.
+size_t Grow(size_t value, char digit) {
+  size_t v = value * 10 + static_cast<size_t>(digit - '0');
+  return v > 2 * kMaxOutput ? 2 * kMaxOutput : v;
+}
 
 struct Spec {
   bool left = false, prefix = false, zero = false;
@@ -147,11 +153,12 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         break;
       }
     }
-    while (*f >= '0' && *f <= '9') spec.width = spec.width * 10 + static_cast<size_t>(*f++ - '0');
+    // Widths and precisions past the output limit look the same as the limit itself.
+    while (*f >= '0' && *f <= '9') spec.width = Grow(spec.width, *f++);
     if (*f == '.') {
       ++f;
       spec.hasPrecision = true;
-      while (*f >= '0' && *f <= '9') spec.precision = spec.precision * 10 + static_cast<size_t>(*f++ - '0');
+      while (*f >= '0' && *f <= '9') spec.precision = Grow(spec.precision, *f++);
     }
     enum { kDefault, kShort, kLong, k64 } size = kDefault;
     if (*f == 'h') {

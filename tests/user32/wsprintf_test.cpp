@@ -56,6 +56,8 @@ TEST(WsprintfTest, OutputStopsAt1024BytesWithTheTerminator) {
   EXPECT_EQ(buf[1024], '#');                    // nothing written past the limit
   EXPECT_EQ(wsprintf(buf, "%2000d", 1), 1023);  // the end of the field is what is cut
   EXPECT_EQ(std::string(buf), std::string(1023, ' '));
+  // A width beyond any counter is still only as wide as the output.
+  EXPECT_EQ(wsprintf(buf, "%99999999999999999999999999d|%.99999999999999999999999s", 1, "x"), 1023);
   // The program's own commands: text inserted unchanged, unsigned numbers in decimal.
   wsprintf(buf, "[AddItem(%s,%s,%s,%u,%u,%u,%s,%u,%u)]", "C:\\A B\\x.exe", "x", "C:\\A B\\x.exe", 0u,
            4294967295u, 16u, "C:\\A B", 0u, 1u);
