@@ -183,3 +183,50 @@ TEST(BrushFills, FillFrameAndInvert) {
   EXPECT_FALSE(FillRect(c.dc(), &r, red));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
+
+TEST(Shapes, WidePensAreCentredOnTheOutlineUnlessInsideFrame) {
+  struct Case {
+    int style, width;
+    RECT outer, inner;  // the pen's band lies between them; the brush fills the inner one
+  } cases[] = {
+      {PS_SOLID, 1, {2, 2, 10, 10}, {3, 3, 9, 9}},
+      {PS_SOLID, 3, {1, 1, 11, 11}, {4, 4, 8, 8}},
+      {PS_SOLID, 4, {0, 0, 11, 11}, {4, 4, 7, 7}},
+      {PS_INSIDEFRAME, 3, {2, 2, 10, 10}, {5, 5, 7, 7}},
+  };
+  for (const Case &k : cases) {
+    Canvas c(12, 12);
+    HPEN pen = CreatePen(k.style, k.width, kRed);
+    SelectObject(c.dc(), pen);
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    Rectangle(c.dc(), 2, 2, 10, 10);
+    RECT ink = c.InkBox(kWhite);
+    EXPECT_TRUE(EqualRect(&ink, &k.outer)) << k.style << "/" << k.width << ": " << ink.left << "," << ink.top
+                                           << "," << ink.right << "," << ink.bottom;
+    EXPECT_EQ(c.CountNot(kBlack, k.inner), 0) << k.width;
+    int band = (k.outer.right - k.outer.left) * (k.outer.bottom - k.outer.top) -
+               (k.inner.right - k.inner.left) * (k.inner.bottom - k.inner.top);
+    EXPECT_EQ(c.CountNot(kWhite) - c.CountNot(kWhite, k.inner), band) << k.width;
+    EXPECT_EQ(c.At(k.outer.left, k.outer.top), kRed) << k.width;
+    SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+}
+
+TEST(Shapes, EllipseRingHasThePensWidth) {
+  Canvas c(30, 30);
+  HPEN pen = CreatePen(PS_INSIDEFRAME, 3, kRed);
+  SelectObject(c.dc(), pen);
+  SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+  Ellipse(c.dc(), 0, 0, 30, 30);
+  // Along the middle row: three pen pixels at each end, then the brush.
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(c.At(x, 15), kRed) << x;
+    EXPECT_EQ(c.At(29 - x, 15), kRed) << x;
+  }
+  EXPECT_EQ(c.At(3, 15), kBlack);
+  EXPECT_EQ(c.At(15, 15), kBlack);
+  EXPECT_EQ(c.At(15, 1), kRed);
+  SelectObject(c.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
