@@ -122,8 +122,16 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *pbmi, UINT
     return nullptr;
   }
   const BITMAPINFOHEADER &h = pbmi->bmiHeader;
+  // Bit fields are accepted when they describe the same layout as BI_RGB: red, green, blue
+  // masks 0xFF0000, 0xFF00, 0xFF (they follow the header).
+  bool plainFields = false;
+  if (h.biCompression == BI_BITFIELDS) {
+    DWORD masks[3];
+    std::memcpy(masks, reinterpret_cast<const BYTE *>(pbmi) + h.biSize, sizeof masks);
+    plainFields = masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+  }
   if (usage != DIB_RGB_COLORS || hSection || h.biPlanes != 1 || h.biBitCount != 32 ||
-      h.biCompression != BI_RGB) {
+      (h.biCompression != BI_RGB && !plainFields)) {
     SetLastError(ERROR_NOT_SUPPORTED);  // only 32-bit uncompressed DIB sections in memory
     return nullptr;
   }

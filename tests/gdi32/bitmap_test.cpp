@@ -139,6 +139,23 @@ TEST(Bitmaps, DibSectionRowsAndDeviceBitmapBits) {
   DeleteObject(dib);
   DeleteDC(dc);
 
+  // Bit fields in the BI_RGB layout are the same thing; others are not offered.
+  struct {
+    BITMAPINFOHEADER h;
+    DWORD masks[3];
+  } fields{{sizeof(BITMAPINFOHEADER), 2, -2, 1, 32, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xFF0000, 0xFF00, 0xFF}};
+  HBITMAP withFields =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&fields), DIB_RGB_COLORS, &bits, nullptr, 0);
+  EXPECT_NE(withFields, nullptr);
+  DeleteObject(withFields);
+  fields.masks[0] = 0xFF;
+  fields.masks[2] = 0xFF0000;
+  SetLastError(0);
+  EXPECT_EQ(
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&fields), DIB_RGB_COLORS, &bits, nullptr, 0),
+      nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+
   SetLastError(0);
   bmi.bmiHeader.biBitCount = 16;
   EXPECT_EQ(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
