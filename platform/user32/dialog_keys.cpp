@@ -42,7 +42,9 @@ char32_t DecodeAt(const std::string &text, size_t *i) {
   return c;
 }
 
+// Lower case for comparing letters: ASCII and Latin-1 whatever the C locale, the rest by towlower.
 char32_t FoldCase(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
   return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
