@@ -36,9 +36,10 @@ extern "C" void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
 }
 
 extern "C" DWORD WINAPI GetTickCount(void) {
-  // Milliseconds since the system started; wraps around after 49.7 days, as documented.
+  // Milliseconds since the system started, time asleep included; wraps around after 49.7
+  // days, as documented.
   timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_BOOTTIME, &now);
   uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<DWORD>(ms);
 }
