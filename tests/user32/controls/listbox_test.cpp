@@ -413,10 +413,11 @@ TEST_F(ListBoxTest, ItemFromPointAndCaretIndex) {
   EXPECT_EQ(SendMessage(lb, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
-// A folder in the working folder, filled for LB_DIR.
+// A folder in the working folder, filled for LB_DIR; named per test and process, since tests
+// run in parallel in one working folder.
 struct DirFixture {
-  std::string name = "lbdir_fixture";
-  DirFixture() {
+  std::string name;
+  explicit DirFixture(const char *test) : name(std::string("lbdir_") + test + "_" + std::to_string(getpid())) {
     Clean();
     mkdir(name.c_str(), 0755);
     mkdir((name + "/sub").c_str(), 0755);
@@ -431,36 +432,38 @@ struct DirFixture {
 };
 
 TEST_F(ListBoxTest, DirListsFilesDirectoriesAndDrives) {
-  DirFixture dir;
+  DirFixture dir("list");
+  auto spec = [&](const char *pattern) { return dir.name + "\\" + pattern; };
   HWND lb = MakeList(LBS_SORT);
-  LRESULT last = SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM) "lbdir_fixture\\*.txt");
+  LRESULT last = SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)spec("*.txt").c_str());
   EXPECT_EQ(Items(lb), (std::vector<std::string>{"a.TXT", "b.txt"}));
   EXPECT_EQ(last, 1);
   SendMessage(lb, LB_RESETCONTENT, 0, 0);
-  SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM) "lbdir_fixture\\*.*");
+  SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)spec("*.*").c_str());
   EXPECT_EQ(Items(lb), (std::vector<std::string>{"[..]", "[sub]"}));
   SendMessage(lb, LB_RESETCONTENT, 0, 0);
   SendMessage(lb, LB_DIR, DDL_DRIVES, (LPARAM) "*.*");
   std::vector<std::string> drives = Items(lb);
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0], "[-c-]");
-  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM) "lbdir_fixture\\*.none"), LB_ERR) << "nothing matched";
+  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)spec("*.none").c_str()), LB_ERR) << "nothing matched";
 }
 
 TEST_F(ListBoxTest, DlgDirListAndSelect) {
-  DirFixture dir;
+  DirFixture dir("dlgdir");
   char saved[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, saved);
   HWND lb = MakeList(LBS_SORT);
   HWND path = Create("Static", "", SS_LEFT, 200, 10, 200, 20, 60);
-  char spec[MAX_PATH] = "lbdir_fixture\\*.txt";
+  char spec[MAX_PATH];
+  snprintf(spec, sizeof spec, "%s\\*.txt", dir.name.c_str());
   ASSERT_TRUE(DlgDirList(parent_, spec, kId, 60, DDL_DIRECTORY));
   EXPECT_STREQ(spec, "*.txt") << "the buffer keeps the pattern";
   char cwd[MAX_PATH], shown[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, cwd);
   GetWindowText(path, shown, MAX_PATH);
   EXPECT_STREQ(shown, cwd);
-  EXPECT_NE(std::string(cwd).find("lbdir_fixture"), std::string::npos);
+  EXPECT_NE(std::string(cwd).find(dir.name), std::string::npos);
   // Directories are listed whatever the file pattern.
   EXPECT_EQ(Items(lb), (std::vector<std::string>{"[..]", "[sub]", "a.TXT", "b.txt"}));
   char out[MAX_PATH] = "unchanged";
