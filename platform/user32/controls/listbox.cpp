@@ -43,6 +43,7 @@ struct ListBox {
   int trackY = 0;
   // The scroll bars asked for at creation; each shows only while it is needed.
   bool vbar = false, hbar = false;
+  bool fitting = false;  // resizing itself to whole items
   // Variable-height lists: tops[i] is the y of item i from the first item (size count + 1).
   std::vector<int> tops;
   bool topsDirty = true;
@@ -933,6 +934,8 @@ LRESULT OnDir(ListBox *lb, UINT attrs, LPCSTR spec) {
 
 // ---- Message handlers ----
 
+void FitIntegralHeight(ListBox *lb);
+
 void DefaultItemHeight(ListBox *lb) {
   HDC hdc = GetDC(lb->hwnd);
   HGDIOBJ old = SelectObject(hdc, FontOrSystem(lb->font));
@@ -969,6 +972,7 @@ LRESULT OnCreate(ListBox *lb, const CREATESTRUCT *cs) {
     MeasureItem(lb, 0, 0, &height);
     lb->itemHeight = height;
   }
+  FitIntegralHeight(lb);
   UpdateScrollBars(lb);
   return 0;
 }
@@ -998,9 +1002,26 @@ void OnKillFocus(ListBox *lb) {
   NotifyUser(lb, LBN_KILLFOCUS);
 }
 
+// Without LBS_NOINTEGRALHEIGHT a list shows whole items only: it shortens itself to a multiple
+// of the item height (variable-height lists keep their size).
+void FitIntegralHeight(ListBox *lb) {
+  if ((Style(lb) & LBS_NOINTEGRALHEIGHT) || IsVariable(lb) || lb->fitting) return;
+  RECT rc = Client(lb);
+  int height = rc.bottom - rc.top;
+  int extra = height % std::max(1, lb->itemHeight);
+  if (height <= lb->itemHeight || extra == 0) return;
+  RECT wr;
+  GetWindowRect(lb->hwnd, &wr);
+  lb->fitting = true;
+  SetWindowPos(lb->hwnd, nullptr, 0, 0, wr.right - wr.left, (wr.bottom - wr.top) - extra,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  lb->fitting = false;
+}
+
 void OnSetFont(ListBox *lb, HFONT font, BOOL redraw) {
   lb->font = font;
   if (!IsOwnerDraw(lb)) DefaultItemHeight(lb);
+  FitIntegralHeight(lb);
   UpdateScrollBars(lb);
   if (redraw) Invalidate(lb);
 }
@@ -1024,6 +1045,7 @@ LRESULT OnSetItemHeight(ListBox *lb, int index, int height) {
     lb->topsDirty = true;
   } else {
     lb->itemHeight = height;
+    FitIntegralHeight(lb);
   }
   lb->top = std::clamp(lb->top, 0, MaxTop(lb));
   Invalidate(lb);
@@ -1081,7 +1103,12 @@ LRESULT ListBoxMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool c
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: OnPaint(lb); return 0;
-    case WM_SIZE: lb->top = std::clamp(lb->top, 0, MaxTop(lb)); UpdateScrollBars(lb); Invalidate(lb); return 0;
+    case WM_SIZE:
+      FitIntegralHeight(lb);
+      lb->top = std::clamp(lb->top, 0, MaxTop(lb));
+      UpdateScrollBars(lb);
+      Invalidate(lb);
+      return 0;
     case WM_ENABLE: Invalidate(lb); return 0;
     case WM_SETREDRAW: return OnSetRedraw(lb, static_cast<BOOL>(wParam));
     case WM_SETFOCUS: OnSetFocus(lb); return 0;

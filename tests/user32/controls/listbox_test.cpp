@@ -413,6 +413,18 @@ TEST_F(ListBoxTest, ItemFromPointAndCaretIndex) {
   EXPECT_EQ(SendMessage(lb, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
+TEST_F(ListBoxTest, IntegralHeightShowsWholeItems) {
+  HWND whole = MakeList(0, 100);
+  HWND exact = MakeList(LBS_NOINTEGRALHEIGHT, 100);
+  int h = static_cast<int>(SendMessage(whole, LB_GETITEMHEIGHT, 0, 0));
+  RECT rc;
+  GetClientRect(whole, &rc);
+  EXPECT_EQ(rc.bottom % h, 0) << "client height " << rc.bottom << ", items " << h;
+  EXPECT_GT(rc.bottom, 98 - h);
+  GetClientRect(exact, &rc);
+  EXPECT_EQ(rc.bottom, 98);
+}
+
 // A folder in the working folder, filled for LB_DIR; named per test and process, since tests
 // run in parallel in one working folder.
 struct DirFixture {
