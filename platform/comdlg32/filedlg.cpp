@@ -1,7 +1,7 @@
 // filedlg.cpp: GetOpenFileName and GetSaveFileName, the classic file dialog built in memory from
 // the standard controls: the name edit over the folder's files, the folder and its
 // subdirectories, the file types and the drives. Leaves out hooks, custom templates, multiple
-// selection and the Help button (those flags fail with CDERR_DIALOGFAILURE).
+// selection and the Help button (those flags fail with CDERR_DIALOGFAILURE, ERROR_NOT_SUPPORTED).
 //
 // Sections: the pure helpers, the template, listing a folder, choosing a name, the dialog
 // procedure, the public functions.
@@ -133,7 +133,8 @@ struct FileDialog {
   OPENFILENAMEA *ofn = nullptr;
   bool save = false;
   const char *title = "";
-  std::vector<Filter> filters;
+  std::vector<Filter> filters;  // the type combo's entries, the custom filter first when shown
+  bool customShown = false;
   std::string pattern = "*.*";  // what the file list shows
   std::string savedDir;         // the process's current directory before the dialog
   bool navigated = false;       // the user went to another folder or drive
@@ -312,14 +313,19 @@ void OpenSelectedDirectory(HWND hDlg, FileDialog *d) {
   if (ChangeFolder(hDlg, d, item.substr(1, item.size() - 2))) SendMessage(list, LB_SETCURSEL, 0, 0);
 }
 
+// The drive chosen in the combo, when it is not the current folder's: going there lists its
+// current directory. While the list is dropped, moving through it changes nothing yet.
 void OnDriveChosen(HWND hDlg, FileDialog *d) {
   HWND combo = GetDlgItem(hDlg, kCmb2);
+  if (SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0)) return;
   LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);
   if (sel == CB_ERR) return;
   char drive[8] = {};
   if (SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0) >= static_cast<LRESULT>(sizeof drive))
     return;
   SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(drive));
+  std::string cwd = CurrentDir();
+  if (!cwd.empty() && lstrcmpi(cwd.substr(0, 2).c_str(), drive) == 0) return;
   // "x:" alone names the drive's own current directory.
   char full[MAX_PATH] = {};
   DWORD n = GetFullPathName(drive, sizeof full, full, nullptr);
@@ -371,7 +377,13 @@ bool WriteResult(HWND hDlg, FileDialog *d, const std::string &full) {
     if (lstrcmpi(ext, ofn->lpstrDefExt) != 0) ofn->Flags |= OFN_EXTENSIONDIFFERENT;
   }
   LRESULT type = SendDlgItemMessage(hDlg, kCmb1, CB_GETCURSEL, 0, 0);
-  if (type != CB_ERR) ofn->nFilterIndex = static_cast<DWORD>(type) + 1;
+  if (type != CB_ERR) ofn->nFilterIndex = static_cast<DWORD>(type) + (d->customShown ? 0 : 1);
+  // The custom filter keeps the pattern in use, when the caller's buffer holds it.
+  if (ofn->lpstrCustomFilter) {
+    size_t textLen = strnlen(ofn->lpstrCustomFilter, ofn->nMaxCustFilter);
+    if (textLen + 1 + d->pattern.size() + 1 <= ofn->nMaxCustFilter)
+      std::memcpy(ofn->lpstrCustomFilter + textLen + 1, d->pattern.c_str(), d->pattern.size() + 1);
+  }
   return true;
 }
 
@@ -456,8 +468,11 @@ void OnInitDialog(HWND hDlg, FileDialog *d) {
   for (const Filter &f : d->filters)
     SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.text.c_str()));
   if (!d->filters.empty()) {
-    size_t index =
-        ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d->filters.size() ? ofn->nFilterIndex - 1 : 0;
+    // nFilterIndex counts the caller's filters from 1; 0 is the custom filter (or the first).
+    size_t shift = d->customShown ? 1 : 0;
+    size_t index = ofn->nFilterIndex >= 1 && ofn->nFilterIndex + shift <= d->filters.size()
+                       ? ofn->nFilterIndex - 1 + shift
+                       : 0;
     SendMessage(types, CB_SETCURSEL, index, 0);
     d->pattern = d->filters[index].pattern;
   }
@@ -506,7 +521,7 @@ void OnCommand(HWND hDlg, FileDialog *d, int id, int code) {
       if (code == CBN_SELCHANGE) OnTypeChosen(hDlg, d);
       break;
     case kCmb2:
-      if (code == CBN_SELCHANGE) OnDriveChosen(hDlg, d);
+      if (code == CBN_SELCHANGE || code == CBN_CLOSEUP) OnDriveChosen(hDlg, d);
       break;
     default:
       break;
@@ -551,16 +566,29 @@ BOOL RunFileDialog(OPENFILENAMEA *ofn, bool save) {
     lastError = CDERR_INITIALIZATION;
     return FALSE;
   }
-  if (ofn->lpstrCustomFilter) {  // the user's own pattern is not kept
-    SetLastError(ERROR_NOT_SUPPORTED);
-    lastError = CDERR_INITIALIZATION;
-    return FALSE;
-  }
   FileDialog d;
+  if (ofn->lpstrCustomFilter) {
+    // "text\0pattern\0" in nMaxCustFilter bytes; an empty pattern is not offered, only kept later.
+    size_t textLen = strnlen(ofn->lpstrCustomFilter, ofn->nMaxCustFilter);
+    if (textLen == 0 || textLen + 1 >= ofn->nMaxCustFilter) {
+      lastError = CDERR_INITIALIZATION;
+      return FALSE;
+    }
+    const char *pattern = ofn->lpstrCustomFilter + textLen + 1;
+    size_t patternLen = strnlen(pattern, ofn->nMaxCustFilter - textLen - 1);
+    if (patternLen == ofn->nMaxCustFilter - textLen - 1) {
+      lastError = CDERR_INITIALIZATION;
+      return FALSE;
+    }
+    if (patternLen > 0) {
+      d.filters.push_back({std::string(ofn->lpstrCustomFilter, textLen), std::string(pattern, patternLen)});
+      d.customShown = true;
+    }
+  }
   d.ofn = ofn;
   d.save = save;
   d.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-  d.filters = ParseFilters(ofn->lpstrFilter);
+  for (Filter &f : ParseFilters(ofn->lpstrFilter)) d.filters.push_back(std::move(f));
   d.savedDir = CurrentDir();
   user::DialogTemplateBuilder b = BuildTemplate(d.title, save, !(ofn->Flags & OFN_HIDEREADONLY));
   INT_PTR result = DialogBoxIndirectParam(GetModuleHandle(nullptr), b.Template(), ofn->hwndOwner,

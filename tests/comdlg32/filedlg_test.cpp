@@ -282,6 +282,80 @@ TEST_F(FileDialogTest, DrivesComboListsTheLogicalDrivesWithTheCurrentOneChosen) 
   EXPECT_EQ(chosen, std::string({static_cast<char>(root_[0] | 0x20), ':'}));
 }
 
+// The custom filter comes first and is chosen by index 0; on OK it keeps the pattern in use.
+TEST_F(FileDialogTest, CustomFilterIsOfferedFirstAndKeepsThePatternInUse) {
+  char custom[40] = "Mine\0*.bmp";
+  ofn_.lpstrCustomFilter = custom;
+  ofn_.nMaxCustFilter = sizeof custom;
+  const struct {
+    DWORD index;
+    std::vector<std::string> files;
+    DWORD indexAfter;
+  } cases[] = {{0, {"image.bmp"}, 0},
+               {3, {"a.txt", "B.TXT", "image.bmp", "notes.doc", "readme", "r\xC3\xA9sum\xC3\xA9.txt"}, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.index);
+    Reset();
+    std::memcpy(custom, "Mine\0*.bmp\0", 11);
+    ofn_.lpstrCustomFilter = custom;
+    ofn_.nMaxCustFilter = sizeof custom;
+    ofn_.nFilterIndex = c.index;
+    std::vector<std::string> files, types;
+    ASSERT_TRUE(Run({[&](HWND dlg) {
+                       files = Items(GetDlgItem(dlg, kLst1));
+                       types = ComboItems(GetDlgItem(dlg, kCmb1));
+                       TypeName(dlg, "*.doc");
+                     },
+                     [](HWND) { display::headless::TypeKey(display::keysym::kReturn); },
+                     [](HWND dlg) { SetDlgItemText(dlg, kEdt1, "notes.doc"); }, PressOk()}));
+    EXPECT_EQ(files, c.files);
+    ASSERT_EQ(types.size(), 4u);
+    EXPECT_EQ(types[0], "Mine");
+    EXPECT_EQ(ofn_.nFilterIndex, c.indexAfter);
+    EXPECT_STREQ(custom, "Mine");
+    EXPECT_STREQ(custom + 5, "*.doc");
+  }
+  // A custom filter without its terminating zero is refused.
+  Reset();
+  char bad[4] = {'M', 'i', 'n', 'e'};
+  ofn_.lpstrCustomFilter = bad;
+  ofn_.nMaxCustFilter = sizeof bad;
+  EXPECT_FALSE(GetOpenFileName(&ofn_));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+}
+
+// With a second drive mounted on one of the tree's folders, choosing it in the drives combo
+// goes to its root; choosing c: comes back to C:'s current directory.
+TEST_F(FileDialogTest, ChoosingADriveGoesToItsCurrentDirectory) {
+  tree_.MakeFile("Zeta/z.txt", "z");
+  std::string table =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + tree_.path() + "/Zeta rw - ext4 /dev/sdb1 rw\n";
+  kernel32::SetMountInfoForTesting(table.c_str());
+  root_ = PlatformPath(tree_.path());
+  ofn_.lpstrInitialDir = root_.c_str();
+  std::vector<std::string> drives, files, dirs;
+  std::string path, back;
+  BOOL result = Run({[&](HWND dlg) {
+                       drives = ComboItems(GetDlgItem(dlg, kCmb2));
+                       SetFocus(GetDlgItem(dlg, kCmb2));
+                       display::headless::TypeKey(display::keysym::kDown);
+                     },
+                     [&](HWND dlg) {
+                       files = Items(GetDlgItem(dlg, kLst1));
+                       dirs = Items(GetDlgItem(dlg, kLst2));
+                       path = Text(GetDlgItem(dlg, kStc1));
+                       display::headless::TypeKey(display::keysym::kUp);
+                     },
+                     [&](HWND dlg) { back = Text(GetDlgItem(dlg, kStc1)); }, Escape()});
+  kernel32::SetMountInfoForTesting(nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(drives, (std::vector<std::string>{"c:", "d:"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"z.txt"}));
+  EXPECT_TRUE(dirs.empty()) << "a drive's root has no [..]";
+  EXPECT_EQ(path, "D:\\");
+  EXPECT_EQ(back.substr(0, 3), "C:\\");
+}
+
 // ---- Moving between folders ----
 
 TEST_F(FileDialogTest, DoubleClickGoesIntoAFolderAndDotDotComesBack) {
