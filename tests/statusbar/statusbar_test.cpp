@@ -15,7 +15,11 @@ HINSTANCE Instance() { return GetModuleHandle(NULL); }
 // main dialog's template makes it.
 class StatusBarTest : public ::testing::Test {
  protected:
+  // Both suites below share the classes: they are registered once for the process.
   static void SetUpTestSuite() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
     ASSERT_TRUE(RegisterStatusClasses(Instance()));
     WNDCLASS host = {};
     host.lpfnWndProc = DefWindowProc;
