@@ -200,36 +200,47 @@ inline uint32_t Finish(uint8_t code, uint32_t r, bool mono) {
   return code == 0xCC ? r : (r & 0xFFFFFF);
 }
 
+// The part of a source rectangle that lies inside the source's pixels, converted to the
+// destination's colour format. (x0, y0) is that part's place within the asked rectangle.
 struct Source {
-  std::vector<uint32_t> pixels;  // w * h, already in the destination's colour format
-  std::vector<bool> present;     // false where the source lies outside its buffer
-  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  bool At(int u, int v, uint32_t *out) const {
+    u -= x0;
+    v -= y0;
+    if (u < 0 || v < 0 || u >= w || v >= h) return false;
+    *out = pixels[size_t(v) * w + u];
+    return true;
+  }
 };
 
 // Reads a device rectangle of a source DC, converting between monochrome and colour.
 bool ReadSource(Dc &src, Dc &dst, bool dstMono, int x, int y, int w, int h, Source *out) {
   Target st;
   if (!MakeTarget(src, &st)) return false;
-  out->w = w;
-  out->h = h;
-  out->pixels.assign(size_t(w) * h, 0);
-  out->present.assign(size_t(w) * h, false);
+  // Only what exists is read, so a huge rectangle costs no more than the bitmap.
+  int64_t left = std::max<int64_t>(0, int64_t{x} + st.dx), top = std::max<int64_t>(0, int64_t{y} + st.dy);
+  int64_t right = std::min<int64_t>(st.width, int64_t{x} + st.dx + w);
+  int64_t bottom = std::min<int64_t>(st.height, int64_t{y} + st.dy + h);
+  *out = Source{};
+  if (left >= right || top >= bottom) return true;
+  out->x0 = int(left - st.dx - x);
+  out->y0 = int(top - st.dy - y);
+  out->w = int(right - left);
+  out->h = int(bottom - top);
+  out->pixels.resize(size_t(out->w) * out->h);
   uint32_t fg = ToPixel(dst.state.textColor), bg = ToPixel(dst.state.bkColor),
            srcBk = ToPixel(src.state.bkColor);
-  for (int j = 0; j < h; ++j) {
-    int py = y + j + st.dy;
-    if (py < 0 || py >= st.height) continue;
-    const uint32_t *row = st.Row(py);
-    for (int i = 0; i < w; ++i) {
-      int px = x + i + st.dx;
-      if (px < 0 || px >= st.width) continue;
-      uint32_t v = row[px];
+  for (int j = 0; j < out->h; ++j) {
+    const uint32_t *row = st.Row(int(top) + j) + left;
+    uint32_t *to = out->pixels.data() + size_t(j) * out->w;
+    for (int i = 0; i < out->w; ++i) {
+      uint32_t v = row[i];
       if (st.mono && !dstMono)
         v = (v & 0xFFFFFF) ? bg : fg;
       else if (!st.mono && dstMono)
         v = (v & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;
-      out->pixels[size_t(j) * w + i] = v;
-      out->present[size_t(j) * w + i] = true;
+      to[i] = v;
     }
   }
   return true;
@@ -317,10 +328,7 @@ BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
     int u = int(int64_t{x} * sw / dw), v = int(int64_t{y} * sh / dh);
     if (mirrorX) u = sw - 1 - u;
     if (mirrorY) v = sh - 1 - v;
-    size_t k = size_t(v) * sw + u;
-    if (!source.present[k]) return false;
-    *s = source.pixels[k];
-    return true;
+    return source.At(u, v, s);
   });
   return TRUE;
 }

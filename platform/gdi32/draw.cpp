@@ -12,17 +12,65 @@ namespace {
 
 COLORREF (*sysColorSource)(int) = nullptr;
 
-// A line from a to b in device coordinates, without its last point. A wide pen covers a
-// square of its width around every point; the union is painted once per pixel, so XOR
-// and NOT mixes stay correct.
+void RasterLine(const Target &t, POINT a, POINT b, int width, uint32_t color, int rop2, bool last);
+
+// The device rectangle that the target's clip covers.
+RECT ClipBounds(const Target &t) {
+  RECT box{0, 0, 0, 0};
+  for (const RECT &c : t.clip) {
+    RECT d{c.left - t.dx, c.top - t.dy, c.right - t.dx, c.bottom - t.dy};
+    UnionRect(&box, &box, &d);
+  }
+  return box;
+}
+
+// A line from a to b in device coordinates, without its last point. A line reaching far
+// outside the clip is first cut to it (with a margin), so its cost follows what is visible.
 void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, int rop2) {
+  RECT box = ClipBounds(t);
+  if (box.left >= box.right) return;
+  int margin = width + 2;
+  InflateRect(&box, margin, margin);
+  auto inside = [&](POINT p) {
+    return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
+  };
+  if (inside(a) && inside(b)) {
+    RasterLine(t, a, b, width, color, rop2, false);
+    return;
+  }
+  // Liang-Barsky against the box.
+  double x0 = a.x, y0 = a.y, ddx = double(b.x) - a.x, ddy = double(b.y) - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-ddx, ddx, -ddy, ddy};
+  const double q[4] = {x0 - box.left, box.right - 1 - x0, y0 - box.top, box.bottom - 1 - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+  }
+  if (t0 > t1) return;
+  POINT ca{LONG(std::lround(x0 + t0 * ddx)), LONG(std::lround(y0 + t0 * ddy))};
+  POINT cb{LONG(std::lround(x0 + t1 * ddx)), LONG(std::lround(y0 + t1 * ddy))};
+  RasterLine(t, ca, cb, width, color, rop2, t1 < 1);  // a cut end is drawn: the line goes on
+}
+
+// Rasterises a to b (b itself only when `last`). A wide pen covers a square of its width
+// around every point; the union is painted once per pixel, so XOR and NOT mixes stay correct.
+void RasterLine(const Target &t, POINT a, POINT b, int width, uint32_t color, int rop2, bool last) {
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   if (width <= 1 && dy == 0) {  // the common horizontal case, as one span
-    if (a.x < b.x)
-      FillDeviceSpan(t, a.x, b.x, a.y, color, rop2);
+    int end = last ? 1 : 0;
+    if (a.x <= b.x)
+      FillDeviceSpan(t, a.x, b.x + end, a.y, color, rop2);
     else
-      FillDeviceSpan(t, b.x + 1, a.x + 1, a.y, color, rop2);
+      FillDeviceSpan(t, b.x + 1 - end, a.x + 1, a.y, color, rop2);
     return;
   }
   int half = width > 1 ? width / 2 : 0;
@@ -31,12 +79,15 @@ void DeviceLine(const Target &t, POINT a, POINT b, int width, uint32_t color, in
   std::vector<std::pair<int, int>> rows(size_t(std::abs(b.y - a.y) + extent), {INT32_MAX, INT32_MIN});
   int err = dx + dy;
   int x = a.x, y = a.y;
-  while (x != b.x || y != b.y) {
+  while (true) {
+    bool atEnd = x == b.x && y == b.y;
+    if (atEnd && !last) break;
     for (int k = 0; k < extent; ++k) {
       auto &r = rows[size_t(y - half + k - top)];
       r.first = std::min(r.first, x - half);
       r.second = std::max(r.second, x - half + extent);
     }
+    if (atEnd) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -231,7 +282,8 @@ extern "C" BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom
   RECT outer, inner;
   ShapeBounds(*dc, left, top, right, bottom, pen ? width : 0, pen ? PenIsInsideFrame(*dc) : true, &outer,
               &inner);
-  for (int y = outer.top; y < outer.bottom; ++y) {
+  RECT visible = ClipBounds(t);
+  for (int y = std::max(outer.top, visible.top); y < std::min(outer.bottom, visible.bottom); ++y) {
     int o0, o1, i0, i1;
     if (!EllipseSpan(outer, y, &o0, &o1)) continue;
     bool hasInner = pen ? EllipseSpan(inner, y, &i0, &i1) : (i0 = o0, i1 = o1, true);

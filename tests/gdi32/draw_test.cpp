@@ -230,3 +230,28 @@ TEST(Shapes, EllipseRingHasThePensWidth) {
   SelectObject(c.dc(), GetStockObject(BLACK_PEN));
   DeleteObject(pen);
 }
+
+TEST(Shapes, FarCoordinatesCostOnlyWhatIsVisible) {
+  // Each of these would take minutes or gigabytes if drawn in full.
+  Canvas c(16, 16);
+  MoveToEx(c.dc(), -1000000000, 5, nullptr);
+  LineTo(c.dc(), 1000000000, 5);
+  EXPECT_EQ(c.CountNot(kBlack, RECT{0, 5, 16, 6}), 0);
+  MoveToEx(c.dc(), -100000000, -100000000, nullptr);
+  LineTo(c.dc(), 100000000, 100000000);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(c.At(i, i), kBlack) << i;
+  EXPECT_EQ(c.CountNot(kWhite), 16 + 15);
+  c.Fill(kWhite);
+  SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+  Ellipse(c.dc(), -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(c.CountNot(kBlack), 0);
+  c.Fill(kWhite);
+  Canvas source(4, 4, kRed);
+  EXPECT_TRUE(BitBlt(c.dc(), 0, 0, 1000000000, 1000000000, source.dc(), -2, -2, SRCCOPY));
+  EXPECT_EQ(c.At(1, 1), kWhite);  // no source there
+  EXPECT_EQ(c.At(2, 2), kRed);
+  EXPECT_EQ(c.At(5, 5), kRed);
+  EXPECT_EQ(c.At(6, 6), kWhite);
+  EXPECT_TRUE(StretchBlt(c.dc(), 0, 0, 16, 16, source.dc(), 0, 0, 1000000000, 1000000000, SRCCOPY));
+  EXPECT_EQ(c.At(0, 0), kRed);
+}
