@@ -1,0 +1,52 @@
+#!/bin/bash
+# The open dialog end to end: the probe's dialog appears on a real X server, a file name is
+# typed into it with real keys, Enter ends it, and the path printed is the file's full
+# platform path (the probe finds the file there and reports its size). A second run is ended
+# with Esc and reports a cancel with no error.
+#   comdlg_e2e.sh BUILD_DIR    (the screenshot is kept as BUILD_DIR/e2e/comdlg_e2e.png)
+set -u
+build=${1:?usage: comdlg_e2e.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+probe="$build/e2e/comdlg_probe"
+[ -x "$probe" ] || e2e_fail "$probe is not built"
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+done
+
+e2e_start_xvfb 1024x768x24
+work="$E2E_TMP/files"
+mkdir -p "$work/sub"
+printf 'hello' >"$work/chosen.txt"
+printf 'other text' >"$work/other.txt"
+printf 'deep' >"$work/sub/inner.txt"
+
+run_probe() {
+  log=$1
+  (cd "$work" && WINLAYER_DISPLAY=x11 exec "$probe") >"$log" 2>&1 &
+  E2E_PIDS+=("$!")
+  wid=$(e2e_wait_window "Probe Open" 15) || { cat "$log" >&2; e2e_fail "no dialog window"; }
+  e2e_wait_line "$log" '^start ' 10 || { cat "$log" >&2; e2e_fail "no start line"; }
+}
+
+# Type a relative name and press Enter.
+run_probe "$E2E_TMP/ok.log"
+sleep 0.3
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 'sub\inner.txt'
+e2e_screenshot "$build/e2e/comdlg_e2e.png"
+xdotool key Return
+e2e_wait_line "$E2E_TMP/ok.log" '^(ok|cancel) ' 10 || { cat "$E2E_TMP/ok.log" >&2; e2e_fail "the dialog did not end"; }
+start=$(sed -n 's/^start //p' "$E2E_TMP/ok.log")
+expected="$start\\sub\\inner.txt size=4"
+grep -Fxq "ok $expected" "$E2E_TMP/ok.log" || { cat "$E2E_TMP/ok.log" >&2; e2e_fail "expected: ok $expected"; }
+
+# Esc cancels: no path, no error.
+run_probe "$E2E_TMP/cancel.log"
+sleep 0.3
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Escape
+e2e_wait_line "$E2E_TMP/cancel.log" '^(ok|cancel) ' 10 || { cat "$E2E_TMP/cancel.log" >&2; e2e_fail "the dialog did not end"; }
+grep -Fxq "cancel 0" "$E2E_TMP/cancel.log" || { cat "$E2E_TMP/cancel.log" >&2; e2e_fail "Esc did not cancel"; }
+echo "PASS"
