@@ -133,8 +133,9 @@ TEST(DeviceCaps, DescribeA96DpiTrueColourDisplay) {
   EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
   EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
   EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
-  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
-  EXPECT_GT(GetDeviceCaps(dc, VERTRES), 0);
+  // No display is open here: the screen is taken to be 1024 x 768.
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 768);
   DeleteDC(dc);
 }
 
