@@ -194,3 +194,56 @@ TEST_F(ButtonTest, Screenshots) {
 
 }  // namespace
 }  // namespace controltest
+
+// In a dialog: Enter presses the default button, or the push button that has the focus, and the
+// default border follows the focus among push buttons (the dialog manager's BM_SETSTYLE).
+#include "user32/dialog_internal.h"
+
+namespace controltest {
+namespace {
+
+TEST_F(ButtonTest, InADialogEnterAndTheDefaultBorder) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 80, "Buttons", 8,
+                                "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12, 10, 0x81, nullptr, "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 10, 40, 50, 14, IDOK, 0x80, nullptr, "OK");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 70, 40, 50, 14, IDCANCEL, 0x80, nullptr, "Cancel");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 130, 40, 60, 14, 11, 0x80, nullptr, "&Check");
+  HWND dlg = Dialog(b.Template());
+  ASSERT_TRUE(dlg);
+  HWND edit = GetDlgItem(dlg, 10), ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL),
+       check = GetDlgItem(dlg, 11);
+  SetFocus(edit);
+  Pump();
+  TakeNotes();
+  struct Step {
+    const char *what;
+    uint32_t key;
+    HWND focus;
+    bool okDefault, cancelDefault;
+    std::vector<Note> notes;
+  } steps[] = {
+      {"Enter in the edit presses the default button", ks::kReturn, edit, true, false, {{IDOK, BN_CLICKED}}},
+      {"Tab to OK", ks::kTab, ok, true, false, {}},
+      {"Tab to Cancel: the border moves", ks::kTab, cancel, false, true, {}},
+      {"Enter presses the focused button", ks::kReturn, cancel, false, true, {{IDCANCEL, BN_CLICKED}}},
+      {"Tab to the check box: the border returns", ks::kTab, check, true, false, {}},
+      {"Space checks it", ks::kSpace, check, true, false, {{11, BN_CLICKED}}},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.what);
+    Key(s.key);
+    EXPECT_EQ(GetFocus(), s.focus);
+    EXPECT_EQ((GetWindowLong(ok, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON, s.okDefault);
+    EXPECT_EQ((GetWindowLong(cancel, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON, s.cancelDefault);
+    std::vector<Note> notes;
+    for (const Note &n : TakeNotes())
+      if (n.code == BN_CLICKED) notes.push_back(n);
+    EXPECT_EQ(notes, s.notes);
+  }
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Screenshot("button_dialog");
+}
+
+}  // namespace
+}  // namespace controltest

@@ -229,3 +229,44 @@ TEST_F(ComboBoxTest, Screenshots) {
 
 }  // namespace
 }  // namespace controltest
+
+#include "user32/dialog_internal.h"
+
+namespace controltest {
+namespace {
+
+TEST_F(ComboBoxTest, InADialogEnterAndEscCloseTheListNotTheDialog) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 100, "Combo", 8,
+                                "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | WS_VSCROLL, 0, 10, 10, 100, 60, kId, 0x85, nullptr,
+            "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 120, 10, 50, 14, IDOK, 0x80, nullptr, "OK");
+  HWND dlg = Dialog(b.Template());
+  ASSERT_TRUE(dlg);
+  HWND combo = GetDlgItem(dlg, kId);
+  for (const char *s : {"One", "Two"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SetFocus(combo);
+  Pump();
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1001);
+  TakeNotes();
+  Key(ks::kF1 + 3);
+  Key(ks::kDown);
+  Key(ks::kReturn);
+  std::vector<Note> notes = TakeNotes();
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{IDOK, BN_CLICKED}), 0) << "Enter went to the list";
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), N(CBN_SELENDOK)), 1);
+  EXPECT_EQ(Text(combo), "One");
+  Key(ks::kF1 + 3);
+  Key(ks::kEscape);
+  EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(IsWindow(dlg));
+  notes = TakeNotes();
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{IDCANCEL, BN_CLICKED}), 0) << "Esc went to the list";
+  // Closed, Enter is the dialog's again.
+  Key(ks::kReturn);
+  notes = TakeNotes();
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{IDOK, BN_CLICKED}), 1);
+}
+
+}  // namespace
+}  // namespace controltest

@@ -70,6 +70,25 @@ LRESULT CALLBACK ControlTest::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+INT_PTR CALLBACK ControlTest::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ControlTest *t = gCurrent;
+  if (t && msg == WM_COMMAND) {
+    t->notes_.push_back({LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+HWND ControlTest::Dialog(const DLGTEMPLATE *tmpl) {
+  dialog_ = CreateDialogIndirectParam(nullptr, tmpl, parent_, DialogProc, 0);
+  if (dialog_) {
+    ShowWindow(dialog_, SW_SHOW);
+    SetForegroundWindow(dialog_);
+  }
+  Pump();
+  return dialog_;
+}
+
 void ControlTest::SetUp() {
   ASSERT_TRUE(user::Initialize());
   static bool registered = false;
@@ -95,6 +114,8 @@ void ControlTest::SetUp() {
 void ControlTest::TearDown() {
   // Let go of any key or button a failed test left down.
   display::headless::InjectButton(1, false);
+  if (dialog_) DestroyWindow(dialog_);
+  dialog_ = nullptr;
   if (parent_) DestroyWindow(parent_);
   Pump();
   if (font_) DeleteObject(font_);
@@ -113,6 +134,7 @@ void ControlTest::Pump() {
   MSG msg;
   for (int guard = 0; guard < 100000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
     if (msg.message == WM_QUIT) break;
+    if (dialog_ && IsWindow(dialog_) && IsDialogMessage(dialog_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
@@ -184,7 +206,16 @@ static display::Surface *ParentSurface() {
 std::string ControlTest::Screenshot(const std::string &name) {
   Pump();
   std::string path = name + ".png";
+  // The dialog's surface when there is one, else the parent's: the one whose frame is its window.
   display::Surface *parent = ParentSurface();
+  if (dialog_) {
+    RECT wr;
+    GetWindowRect(dialog_, &wr);
+    for (display::Surface *s : display::headless::Surfaces()) {
+      display::Rect f = display::headless::SurfaceFrame(s);
+      if (display::headless::SurfaceVisible(s) && f.x == wr.left && f.y == wr.top) parent = s;
+    }
+  }
   EXPECT_TRUE(parent);
   if (!parent) return path;
   display::Rect area = display::headless::SurfaceFrame(parent);

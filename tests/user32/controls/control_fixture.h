@@ -35,8 +35,13 @@ class ControlTest : public ::testing::Test {
 
   HWND Create(const char *cls, const char *text, DWORD style, int x, int y, int w, int h, int id = 100,
               DWORD exStyle = 0);
-  // Runs the queue (with TranslateMessage) until nothing is pending.
+  // Runs the queue (with TranslateMessage) until nothing is pending; with a dialog, every message
+  // is offered to IsDialogMessage first.
   void Pump();
+  // A modeless dialog owned by the parent, from a template made in memory; its WM_COMMAND
+  // notifications are recorded like the parent's.
+  HWND Dialog(const DLGTEMPLATE *tmpl);
+  HWND dialog_ = nullptr;
   // Input at client coordinates of a window, or keys by keysym.
   void Click(HWND hwnd, int x, int y, int button = 1);
   void Press(HWND hwnd, int x, int y);
@@ -66,6 +71,7 @@ class ControlTest : public ::testing::Test {
   std::vector<std::pair<UINT, WPARAM>> scrolls_;  // WM_VSCROLL/WM_HSCROLL from SB_CTL bars
 
   static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 };
 
 }  // namespace controltest

@@ -322,3 +322,31 @@ TEST_F(EditTest, Screenshots) {
 
 }  // namespace
 }  // namespace controltest
+
+#include "user32/dialog_internal.h"
+
+namespace controltest {
+namespace {
+
+TEST_F(EditTest, TabbingIntoAnEditSelectsItsText) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 60, "Edit", 8, "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 10, 30, 50, 14, IDOK, 0x80, nullptr, "OK");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12, 10, 0x81, nullptr,
+            "some text");
+  HWND dlg = Dialog(b.Template());
+  ASSERT_TRUE(dlg);
+  HWND edit = GetDlgItem(dlg, 10);
+  SetFocus(GetDlgItem(dlg, IDOK));
+  Pump();
+  Key(ks::kTab);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_EQ(Sel(edit), (std::pair<DWORD, DWORD>{0, 9}));
+  // Arrows and characters stay in the edit.
+  Key(ks::kLeft);
+  EXPECT_EQ(GetFocus(), edit);
+  Type("x");
+  EXPECT_EQ(Text(edit), "xsome text");
+}
+
+}  // namespace
+}  // namespace controltest

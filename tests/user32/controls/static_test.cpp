@@ -142,3 +142,35 @@ TEST_F(StaticTest, Screenshots) {
 
 }  // namespace
 }  // namespace controltest
+
+#include "display/keymap.h"
+#include "user32/dialog_internal.h"
+
+namespace controltest {
+namespace {
+
+TEST_F(StaticTest, InADialogTheMnemonicFocusesTheNextControlAndIconsComeFromTheTemplate) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 80, "Static", 8,
+                                "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 10, 50, 50, 14, IDOK, 0x80, nullptr, "OK");
+  b.AddItem(WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 10, 10, 40, 10, 20, 0x82, nullptr, "&Name:");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 50, 10, 100, 12, 21, 0x81, nullptr, "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | SS_ICON, 0, 160, 10, 0, 0, 22, 0x82, nullptr, nullptr, 32515);
+  HWND dlg = Dialog(b.Template());
+  ASSERT_TRUE(dlg);
+  SetFocus(GetDlgItem(dlg, IDOK));
+  Pump();
+  KeyDown(display::keysym::kAltL);
+  Key('n');
+  KeyUp(display::keysym::kAltL);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 21));
+  HWND icon = GetDlgItem(dlg, 22);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(icon, STM_GETICON, 0, 0)), LoadIcon(nullptr, IDI_EXCLAMATION));
+  RECT rc;
+  GetClientRect(icon, &rc);
+  EXPECT_EQ(rc.right, GetSystemMetrics(SM_CXICON));
+  Screenshot("static_dialog");
+}
+
+}  // namespace
+}  // namespace controltest
