@@ -2,6 +2,7 @@
 // object functions (SelectObject, DeleteObject, GetObject, GetObjectType, GetCurrentObject).
 // Sections: handle table; stock objects; creation; generic functions.
 #include <cstring>
+#include <deque>
 
 #include "gdi32/gdi_private.h"
 
@@ -23,8 +24,10 @@ std::vector<Slot> &Slots() {
   static std::vector<Slot> slots(1);  // slot 0 is never used, so no handle is null
   return slots;
 }
-std::vector<size_t> &FreeSlots() {
-  static std::vector<size_t> free;
+// Freed slots are reused oldest first, so a slot's generation comes round again only after
+// every other free slot has been used.
+std::deque<size_t> &FreeSlots() {
+  static std::deque<size_t> free;
   return free;
 }
 
@@ -51,9 +54,9 @@ HANDLE AddObject(std::unique_ptr<Object> object) {
   auto &slots = Slots();
   auto &free = FreeSlots();
   size_t index;
-  if (!free.empty()) {
-    index = free.back();
-    free.pop_back();
+  if (free.size() > 64) {  // keep a few slots resting before reuse
+    index = free.front();
+    free.pop_front();
   } else {
     if (slots.size() >= kMaxSlots) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -81,7 +84,7 @@ void RemoveObject(HANDLE handle) {
   size_t index = (reinterpret_cast<uintptr_t>(handle) >> 12) & 0xFFFF;
   Slot &slot = Slots()[index];
   slot.object.reset();
-  slot.generation = static_cast<uint8_t>(slot.generation + 1 ? slot.generation + 1 : 1);
+  ++slot.generation;  // wraps; the handle's tag keeps it non-null
   FreeSlots().push_back(index);
 }
 

@@ -204,3 +204,14 @@ TEST(Handles, UnsupportedStylesFailClearly) {
   EXPECT_EQ(CreateFont(-11, 0, 900, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 }
+
+TEST(Handles, ManyCreateDeleteCyclesDoNotReviveAStaleHandle) {
+  HBRUSH first = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_TRUE(DeleteObject(first));
+  for (int i = 0; i < 5000; ++i) {
+    HBRUSH b = CreateSolidBrush(RGB(i & 255, 0, 0));
+    ASSERT_NE(b, first) << i;
+    ASSERT_TRUE(DeleteObject(b));
+  }
+  EXPECT_EQ(GetObjectType(first), 0u);
+}
