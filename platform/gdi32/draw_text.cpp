@@ -256,7 +256,7 @@ extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
     for (const Marked &line : lines) widest = std::max(widest, Width(lay, line.text));
     lprc->right = lprc->left + widest;
     lprc->bottom = lprc->top + total;
-    return result;
+    return total;  // nothing is placed, so the height alone
   }
 
   UINT savedAlign = dc->state.textAlign;

@@ -47,6 +47,9 @@ TEST_F(DrawTextTest, CalcRectMeasuresOneLineAndReturnsItsHeight) {
   EXPECT_EQ(r.right, 5 + Width("Browse..."));
   EXPECT_EQ(r.bottom, 7 + tm_.tmHeight);
   EXPECT_EQ(c_.CountNot(kWhite), 0);  // measuring draws nothing
+  // Measuring places nothing: vertical centring does not change the answer.
+  r = RECT{0, 0, 100, 0};
+  EXPECT_EQ(DrawText(c_.dc(), "Browse...", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER), tm_.tmHeight);
   // An explicit count takes only that much of the text.
   r = RECT{0, 0, 100, 50};
   DrawText(c_.dc(), "Browse...", 6, &r, DT_CALCRECT | DT_SINGLELINE);
