@@ -147,6 +147,20 @@ void UpdateNow(Window *w, bool children) {
     if (Window *c = FromHandle(k)) UpdateNow(c, true);
 }
 
+// A parent that paints without WS_CLIPCHILDREN paints over its children, frames included: those
+// under the painted area get their frames drawn again after it.
+void RefreshChildFrames(Window *w, const RECT &paintClient) {
+  if (w->style & WS_CLIPCHILDREN) return;
+  for (Window *c : w->children) {
+    if (!(c->style & WS_VISIBLE)) continue;
+    RECT cr;
+    if (!IntersectRect(&cr, &paintClient, &c->rect)) continue;
+    InvalidateNonClient(c);
+    OffsetRect(&cr, -(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
+    RefreshChildFrames(c, cr);
+  }
+}
+
 int ChildMode(UINT flags) {
   if (flags & RDW_ALLCHILDREN) return 2;
   if (flags & RDW_NOCHILDREN) return 0;
@@ -270,6 +284,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   RECT area = ClientArea(w);
   if (!IntersectRect(&paint, &paint, &area)) paint = RECT{0, 0, 0, 0};
   bool erase = w->erase;
+  RefreshChildFrames(w, paint);
   w->hasUpdate = false;
   w->erase = false;
   w->internalPaint = false;

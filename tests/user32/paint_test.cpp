@@ -180,6 +180,29 @@ TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
   EXPECT_EQ(hl::PresentCount(s), before + 1);  // nothing new: nothing presented
 }
 
+TEST_F(PaintTest, ChildFramesAreDrawnByTheLayer) {
+  HWND top = MakeTop("frames", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+  HWND bordered = MakeChild(top, 1, WS_VISIBLE | WS_BORDER, 10, 10, 40, 30);
+  HWND sunken = CreateWindowEx(WS_EX_CLIENTEDGE, "Rec", "", WS_CHILD | WS_VISIBLE, 100, 10, 40, 30, top, nullptr,
+                               nullptr, nullptr);
+  Pump();
+  struct Case {
+    const char *name;
+    HWND hwnd;
+    int x, y;
+    uint32_t color;
+  } cases[] = {
+      {"thin border", bordered, 0, 0, 0x000000},        {"thin border, far corner", bordered, 39, 29, 0x000000},
+      {"inside the border", bordered, 1, 1, 0xFFFFFF},  {"client edge, outer shadow", sunken, 0, 5, 0x808080},
+      {"client edge, inner dark", sunken, 1, 5, 0x000000}, {"client edge, inner light", sunken, 38, 5, 0xC0C0C0},
+      {"client edge, outer highlight", sunken, 39, 5, 0xFFFFFF}, {"inside the edge", sunken, 2, 2, 0xFFFFFF},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PixelAt(c.hwnd, c.x, c.y), c.color);
+  }
+}
+
 // A captioned dialog-frame window with a system menu, written as PNG for a look, and a few of
 // its frame pixels.
 TEST_F(PaintTest, TheClassicDialogFrame) {

@@ -89,6 +89,26 @@ TEST_F(WinPosTest, MinimizeIconifiesTheSurfaceAndRestoreBringsItBack) {
   EXPECT_FALSE(IsIconic(h));
 }
 
+TEST_F(WinPosTest, SurfacesFollowTheirWindows) {
+  HWND owner = MakeTop("owner", WS_OVERLAPPED | WS_SYSMENU, 10, 20, 200, 100);
+  HWND owned = CreateWindowEx(0, "Rec", "owned", WS_POPUP | WS_CAPTION, 30, 40, 100, 50, owner, nullptr, nullptr, nullptr);
+  HWND list = CreateWindowEx(WS_EX_TOOLWINDOW, "Rec", "", WS_POPUP | WS_BORDER, 0, 0, 50, 80, nullptr, nullptr,
+                             nullptr, nullptr);
+  display::Surface *s = SurfaceOf(owned);
+  EXPECT_EQ(hl::SurfaceOwner(s), SurfaceOf(owner));  // transient for its owner
+  EXPECT_EQ(hl::SurfaceTitle(s), "owned");
+  display::Rect f = hl::SurfaceFrame(SurfaceOf(owner));
+  EXPECT_EQ(f.x, 10);
+  EXPECT_EQ(f.y, 20);
+  EXPECT_EQ(f.width, 200);
+  EXPECT_EQ(f.height, 100);
+  EXPECT_FALSE(hl::SurfacePopup(SurfaceOf(owner)));
+  EXPECT_TRUE(hl::SurfacePopup(SurfaceOf(list)));  // a caption-less popup is a popup surface
+  EXPECT_FALSE(hl::SurfaceVisible(s));
+  SetWindowText(owner, "renamed");
+  EXPECT_EQ(hl::SurfaceTitle(SurfaceOf(owner)), "renamed");
+}
+
 TEST_F(WinPosTest, EnableWindowSendsEnableAndReturnsThePreviousState) {
   HWND h = MakeTop("en", WS_POPUP, 0, 0, 10, 10);
   Log().clear();
