@@ -362,6 +362,7 @@ bool WriteResult(HWND hDlg, FileDialog *d, const std::string &full) {
   NameOffsets at = OffsetsOf(full);
   ofn->nFileOffset = static_cast<WORD>(at.name);
   ofn->nFileExtension = static_cast<WORD>(at.extension);
+  // The name alone, cut to the caller's buffer (no error is documented for this one).
   if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0)
     lstrcpyn(ofn->lpstrFileTitle, full.c_str() + at.name,
              static_cast<int>(std::min<DWORD>(ofn->nMaxFileTitle, 0x7FFFFFFF)));
@@ -425,6 +426,10 @@ void OnOk(HWND hDlg, FileDialog *d) {
     return;
   }
   NameOffsets at = OffsetsOf(full);
+  if (at.name == full.size()) {  // "name\" of a folder that is not there: no file name at all
+    Warn(hDlg, d, typed + "\nThe filename is not valid.");
+    return;
+  }
   if (at.extension == full.size() && d->ofn->lpstrDefExt && *d->ofn->lpstrDefExt) {
     full += ".";
     full += d->ofn->lpstrDefExt;

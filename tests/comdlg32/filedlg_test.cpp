@@ -20,8 +20,8 @@
 namespace {
 
 // Control IDs of the dialog, as documented for its templates.
-constexpr int kStc1 = 0x0440, kLst1 = 0x0460, kLst2 = 0x0461, kCmb1 = 0x0470, kCmb2 = 0x0471, kEdt1 = 0x0480,
-              kChx1 = 0x0410;
+constexpr int kStc1 = 0x0440, kStc2 = 0x0441, kLst1 = 0x0460, kLst2 = 0x0461, kCmb1 = 0x0470, kCmb2 = 0x0471,
+              kEdt1 = 0x0480, kChx1 = 0x0410;
 constexpr int kMessageText = 0xFFFF;  // the message box's text static
 
 const char kFilter[] =
@@ -127,6 +127,12 @@ HWND OwnedPopup(HWND owner) {
       },
       reinterpret_cast<LPARAM>(&s));
   return s.found;
+}
+
+// The dialog's own control that holds `focus` (a combo box for the edit inside it).
+HWND DialogChild(HWND dlg, HWND focus) {
+  while (focus && GetParent(focus) != dlg) focus = GetParent(focus);
+  return focus;
 }
 
 std::string PlatformPath(const std::string &posix) {
@@ -610,55 +616,119 @@ Step Answer(std::string *text, int button) {
   };
 }
 
-TEST_F(FileDialogTest, FileMustExistWarnsAndKeepsTheDialogOpen) {
-  ofn_.Flags = OFN_FILEMUSTEXIST;
-  std::string message;
-  ASSERT_FALSE(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "missing.txt"); }, PressOk(),
-                    Answer(&message, IDOK), Escape()}));
-  EXPECT_NE(message.find("missing.txt\nFile not found."), std::string::npos) << message;
-
-  Reset();
-  ofn_.Flags = OFN_PATHMUSTEXIST;
-  ASSERT_FALSE(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "nowhere\\x.txt"); }, PressOk(),
-                    Answer(&message, IDOK), Escape()}));
-  EXPECT_NE(message.find("Path does not exist."), std::string::npos) << message;
+// What the flags ask or warn about before a name is returned. A warning, or a question
+// answered No, keeps the dialog open (it is then cancelled); a Yes ends it with the name.
+TEST_F(FileDialogTest, FlagsWarnOrAskBeforeANameIsReturned) {
+  tree_.MakeFile("locked.txt", "x", 0444);
+  const struct {
+    const char *what;
+    bool save;
+    DWORD flags;
+    const char *typed;
+    const char *message;  // a part of the message box's text; null: no message box
+    int answer;
+    bool chosen;
+  } cases[] = {
+      {"missing file", false, OFN_FILEMUSTEXIST, "missing.txt", "missing.txt\nFile not found.", IDOK, false},
+      {"existing file", false, OFN_FILEMUSTEXIST, "a.txt", nullptr, 0, true},
+      {"missing folder", false, OFN_PATHMUSTEXIST, "nowhere\\x.txt", "Path does not exist.", IDOK, false},
+      {"missing folder, no flag", false, 0, "nowhere\\x.txt", nullptr, 0, true},
+      {"create: yes", false, OFN_CREATEPROMPT, "new.txt", "This file does not exist.", IDYES, true},
+      {"create: no", false, OFN_CREATEPROMPT, "new.txt", "Create the file?", IDNO, false},
+      {"replace: no", true, OFN_OVERWRITEPROMPT, "a.txt", "a.txt already exists.", IDNO, false},
+      {"replace: yes", true, OFN_OVERWRITEPROMPT, "a.txt", "Do you want to replace it?", IDYES, true},
+      {"replace a new name", true, OFN_OVERWRITEPROMPT, "fresh.txt", nullptr, 0, true},
+      {"open never asks to replace", false, OFN_OVERWRITEPROMPT, "a.txt", nullptr, 0, true},
+      {"read-only refused", true, OFN_NOREADONLYRETURN, "locked.txt", "read-only", IDOK, false},
+      {"read-only allowed", true, 0, "locked.txt", nullptr, 0, true},
+      {"folder name that is not there", false, 0, "nowhere\\", "The filename is not valid.", IDOK, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    ofn_.Flags = c.flags;
+    std::string message;
+    std::vector<Step> script = {[&](HWND dlg) { SetDlgItemText(dlg, kEdt1, c.typed); }, PressOk()};
+    if (c.message) script.push_back(Answer(&message, c.answer));
+    if (!c.chosen) script.push_back(Escape());
+    EXPECT_EQ(Run(script, c.save), c.chosen ? TRUE : FALSE);
+    if (c.message) {
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    if (c.chosen) {
+      EXPECT_EQ(std::string(file_), root_ + "\\" + c.typed);
+    }
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+  }
 }
 
-TEST_F(FileDialogTest, SaveAsksBeforeReplacingAnExistingFile) {
-  ofn_.Flags = OFN_OVERWRITEPROMPT;
-  std::string first, second;
-  ASSERT_TRUE(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "a.txt"); }, PressOk(), Answer(&first, IDNO),
-                   PressOk(), Answer(&second, IDYES)},
-                  true));
-  EXPECT_NE(first.find("already exists."), std::string::npos) << first;
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(std::string(file_), root_ + "\\a.txt");
-
-  // A new name is not asked about.
-  Reset();
-  ofn_.Flags = OFN_OVERWRITEPROMPT;
-  ASSERT_TRUE(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "fresh.txt"); }, PressOk()}, true));
-  EXPECT_EQ(std::string(file_), root_ + "\\fresh.txt");
+// The dialog works from the keyboard alone: mnemonics reach the lists, arrows choose, Enter
+// goes into a directory, and Tab walks the controls in their order.
+TEST_F(FileDialogTest, KeyboardAloneGoesIntoAFolderAndTabWalksTheControls) {
+  std::vector<int> order;
+  std::vector<std::string> dirs;
+  auto alt = [](uint32_t key) {
+    display::headless::InjectKey(display::keysym::kAltL, true);
+    display::headless::TypeKey(key);
+    display::headless::InjectKey(display::keysym::kAltL, false);
+  };
+  std::vector<Step> script = {[&](HWND) { alt('d'); },
+                              [](HWND) {
+                                display::headless::TypeKey(display::keysym::kHome);
+                                display::headless::TypeKey(display::keysym::kDown);
+                              },
+                              [](HWND) { display::headless::TypeKey(display::keysym::kReturn); },
+                              [&](HWND dlg) {
+                                dirs = Items(GetDlgItem(dlg, kLst2));
+                                alt('n');
+                              }};
+  // Each step notes where the focus is, then presses Tab.
+  for (int i = 0; i < 9; ++i)
+    script.push_back([&](HWND dlg) {
+      order.push_back(GetDlgCtrlID(DialogChild(dlg, GetFocus())));
+      display::headless::TypeKey(display::keysym::kTab);
+    });
+  script.push_back(Escape());
+  ASSERT_FALSE(Run(script));
+  EXPECT_EQ(dirs, (std::vector<std::string>{"[..]", "[deeper]"}));
+  EXPECT_EQ(order, (std::vector<int>{kEdt1, kLst1, kLst2, kCmb1, kCmb2, IDOK, IDCANCEL, kChx1, kEdt1}));
 }
 
 // ---- The look ----
 
-TEST_F(FileDialogTest, ScreenshotOfTheOpenDialog) {
-  ofn_.lpstrTitle = "Open";
-  bool written = false;
-  // The dialog moves the process into the tree, so the artefact's place is fixed beforehand.
-  const std::string png = (std::filesystem::current_path() / "comdlg_open.png").string();
-  ASSERT_FALSE(Run({[](HWND dlg) { ClickItem(GetDlgItem(dlg, kLst1), "B.TXT"); },
-                    [&](HWND dlg) {
-                      user::FlushSurfaces();
-                      for (display::Surface *s : display::headless::Surfaces())
-                        if (display::headless::SurfaceTitle(s) == "Open" &&
-                            display::headless::SurfaceVisible(s))
-                          written = display::headless::WritePng(s, png);
-                      (void)dlg;
-                    },
-                    Escape()}));
-  EXPECT_TRUE(written);
+// Both dialogs, with their default titles and their own label for the type list, written as
+// PNG artefacts into the working folder.
+TEST_F(FileDialogTest, ScreenshotsOfTheOpenAndSaveDialogs) {
+  const struct {
+    bool save;
+    const char *title;
+    const char *typeLabel;
+    const char *png;
+  } cases[] = {{false, "Open", "List Files of &Type:", "comdlg_open.png"},
+               {true, "Save As", "Save File as &Type:", "comdlg_save.png"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    Reset();
+    bool written = false;
+    std::string label, caption;
+    // The dialog moves the process into the tree, so the artefact's place is fixed beforehand.
+    const std::string png = (std::filesystem::current_path() / c.png).string();
+    ASSERT_FALSE(Run({[](HWND dlg) { ClickItem(GetDlgItem(dlg, kLst1), "B.TXT"); },
+                      [&](HWND dlg) {
+                        label = Text(GetDlgItem(dlg, kStc2));
+                        caption = Text(dlg);
+                        user::FlushSurfaces();
+                        for (display::Surface *s : display::headless::Surfaces())
+                          if (display::headless::SurfaceTitle(s) == c.title &&
+                              display::headless::SurfaceVisible(s))
+                            written = display::headless::WritePng(s, png);
+                      },
+                      Escape()},
+                     c.save));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(label, c.typeLabel);
+    EXPECT_EQ(caption, c.title);
+  }
 }
 
 // ---- The pure helpers ----
