@@ -35,7 +35,6 @@ struct Combo {
 };
 
 WNDPROC gEditProc = nullptr;  // the Edit class's procedure, under the edit child's subclass
-LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 DWORD Style(const Combo *c) { return ControlStyle(c->hwnd); }
 bool IsDropDownList(const Combo *c) { return (Style(c) & 0x3) == CBS_DROPDOWNLIST; }
@@ -56,7 +55,7 @@ std::string ItemText(const Combo *c, int index) {
 }
 
 Combo *ComboOf(HWND hwnd) {
-  if (!hwnd || reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC)) != ComboBoxProc) return nullptr;
+  if (!IsOfClass(hwnd, "ComboBox")) return nullptr;
   return ControlState<Combo>(hwnd);
 }
 

@@ -99,6 +99,13 @@ inline HWND ChildWithId(HWND parent, int id) {
   return nullptr;
 }
 
+// True when hwnd is of the named built-in class (by name, so that a subclassed control still counts).
+inline bool IsOfClass(HWND hwnd, const char *name) {
+  char cls[32];
+  if (!hwnd || !GetClassName(hwnd, cls, sizeof cls)) return false;
+  return lstrcmpi(cls, name) == 0;
+}
+
 // Case-insensitive prefix and equality tests for the list and combo box searches (ASCII
 // letters fold; other bytes compare exactly).
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

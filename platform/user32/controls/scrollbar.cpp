@@ -501,7 +501,7 @@ HWND CheckedWindow(HWND hwnd) {
 
 // The control's state when nBar is SB_CTL (and hwnd is a scroll bar control).
 ScrollBarControl *ControlOf(HWND hwnd) {
-  if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC)) != ScrollBarProc) return nullptr;
+  if (!IsOfClass(hwnd, "ScrollBar")) return nullptr;
   return ControlState<ScrollBarControl>(hwnd);
 }
 
