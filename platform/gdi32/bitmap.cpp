@@ -114,6 +114,8 @@ extern "C" HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   return NewBitmap(cx, cy, bpp, false, true, &h) ? h : nullptr;
 }
 
+// DIB sections: 32 bits a pixel are drawn in place; 1, 4, 8 and 24 bits keep their own memory
+// beside a working copy (see Bitmap).
 extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *pbmi, UINT usage, void **ppvBits,
                                            HANDLE hSection, DWORD offset) {
   if (ppvBits) *ppvBits = nullptr;
@@ -122,30 +124,126 @@ extern "C" HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *pbmi, UINT
     return nullptr;
   }
   const BITMAPINFOHEADER &h = pbmi->bmiHeader;
+  int bpp = h.biBitCount;
   // Bit fields are accepted when they describe the same layout as BI_RGB: red, green, blue
   // masks 0xFF0000, 0xFF00, 0xFF (they follow the header).
   bool plainFields = false;
-  if (h.biCompression == BI_BITFIELDS) {
+  if (h.biCompression == BI_BITFIELDS && bpp == 32) {
     DWORD masks[3];
     std::memcpy(masks, reinterpret_cast<const BYTE *>(pbmi) + h.biSize, sizeof masks);
     plainFields = masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
   }
-  if (usage != DIB_RGB_COLORS || hSection || h.biPlanes != 1 || h.biBitCount != 32 ||
+  if (usage != DIB_RGB_COLORS || hSection || h.biPlanes != 1 ||
+      (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) ||
       (h.biCompression != BI_RGB && !plainFields)) {
-    SetLastError(ERROR_NOT_SUPPORTED);  // only 32-bit uncompressed DIB sections in memory
+    SetLastError(ERROR_NOT_SUPPORTED);  // uncompressed DIB sections in memory only
     return nullptr;
   }
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) {
+  if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
+      (bpp <= 8 && h.biClrUsed > (1u << bpp))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   bool topDown = h.biHeight < 0;
+  int height = topDown ? -h.biHeight : h.biHeight;
   HBITMAP out;
-  Bitmap *bm = NewBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, 32, true, topDown, &out);
+  if (bpp == 32) {
+    Bitmap *bm = NewBitmap(h.biWidth, height, 32, true, topDown, &out);
+    if (!bm) return nullptr;
+    if (ppvBits) *ppvBits = bm->base;
+    return out;
+  }
+  Bitmap *bm = NewBitmap(h.biWidth, height, 32, true, true, &out);
   if (!bm) return nullptr;
-  if (ppvBits) *ppvBits = bm->base;
+  bm->dibBits = bpp;
+  bm->dibTopDown = topDown;
+  bm->dibStride = ((size_t(h.biWidth) * bpp + 31) / 32) * 4;
+  bm->dibMemory.assign(bm->dibStride * height, 0);
+  if (bpp <= 8) {
+    size_t colors = h.biClrUsed ? h.biClrUsed : (1u << bpp);
+    const RGBQUAD *table = pbmi->bmiColors;
+    bm->palette.assign(table, table + colors);
+  }
+  SyncFromDib(*bm);
+  if (ppvBits) *ppvBits = bm->dibMemory.data();
   return out;
 }
+
+namespace gdi {
+
+namespace {
+
+BYTE *DibRow(Bitmap &bm, int y) {
+  int row = bm.dibTopDown ? y : bm.height - 1 - y;
+  return bm.dibMemory.data() + bm.dibStride * size_t(row);
+}
+
+int DistanceSquared(uint32_t p, const RGBQUAD &q) {
+  int dr = int((p >> 16) & 0xFF) - q.rgbRed, dg = int((p >> 8) & 0xFF) - q.rgbGreen,
+      db = int(p & 0xFF) - q.rgbBlue;
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+void SyncFromDib(Bitmap &bm) {
+  if (bm.dibBits == 32) return;
+  int colors = int(bm.palette.size());
+  for (int y = 0; y < bm.height; ++y) {
+    const BYTE *row = DibRow(bm, y);
+    uint32_t *to = bm.bits + ptrdiff_t(y) * bm.stride;
+    for (int x = 0; x < bm.width; ++x)
+      to[x] = DibPixel(row, x, bm.dibBits, bm.palette.data(), colors) & 0xFFFFFF;
+  }
+}
+
+void SyncToDib(Bitmap &bm) {
+  if (bm.dibBits == 32) return;
+  uint32_t lastColor = 0xFFFFFFFF;
+  unsigned lastIndex = 0;
+  for (int y = 0; y < bm.height; ++y) {
+    BYTE *row = DibRow(bm, y);
+    const uint32_t *from = bm.bits + ptrdiff_t(y) * bm.stride;
+    for (int x = 0; x < bm.width; ++x) {
+      uint32_t p = from[x] & 0xFFFFFF;
+      if (bm.dibBits == 24) {
+        row[3 * x] = BYTE(p);
+        row[3 * x + 1] = BYTE(p >> 8);
+        row[3 * x + 2] = BYTE(p >> 16);
+        continue;
+      }
+      if (p != lastColor) {  // the nearest palette entry (runs of one colour are common)
+        lastColor = p;
+        lastIndex = 0;
+        int best = INT32_MAX;
+        for (size_t i = 0; i < bm.palette.size(); ++i) {
+          int d = DistanceSquared(p, bm.palette[i]);
+          if (d < best) {
+            best = d;
+            lastIndex = unsigned(i);
+          }
+        }
+      }
+      switch (bm.dibBits) {
+        case 8:
+          row[x] = BYTE(lastIndex);
+          break;
+        case 4: {
+          int shift = (x & 1) ? 0 : 4;
+          row[x >> 1] = BYTE((row[x >> 1] & ~(0xF << shift)) | (lastIndex << shift));
+          break;
+        }
+        case 1: {
+          int bit = 7 - (x & 7);
+          row[x >> 3] = BYTE((row[x >> 3] & ~(1 << bit)) | ((lastIndex & 1) << bit));
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace gdi
 
 // ---- Raster operations ----
 namespace {

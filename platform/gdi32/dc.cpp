@@ -125,10 +125,19 @@ std::vector<RECT> CurrentClip(const Dc &dc) {
 
 // ---- Targets and fills ----
 bool MakeTarget(Dc &dc, Target *t) {
-  *t = Target{};
+  if (t->writeBack) SyncToDib(*t->writeBack);
+  t->writeBack = nullptr;
+  t->bits = nullptr;
+  t->stride = t->width = t->height = t->dx = t->dy = 0;
+  t->mono = false;
+  t->clip.clear();
   if (dc.memory) {
     auto *bm = static_cast<Bitmap *>(FindObject(dc.state.bitmap, Kind::Bitmap));
     if (!bm || !bm->bits) return false;
+    if (bm->dibBits != 32) {
+      SyncFromDib(*bm);
+      t->writeBack = bm;
+    }
     t->bits = bm->bits;
     t->stride = bm->stride;
     t->width = bm->width;

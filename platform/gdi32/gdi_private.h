@@ -79,8 +79,21 @@ struct Bitmap : Object {
   uint32_t *base = nullptr;       // start of the memory (what CreateDIBSection hands out)
   uint32_t *bits = nullptr;       // top row
   int stride = 0;
+  // A DIB section of 1, 4, 8 or 24 bits a pixel keeps its memory in that format (what the
+  // program sees) and the 32-bit pixels above as a working copy, refreshed from the memory
+  // before each drawing call and written back after it.
+  int dibBits = 32;
+  std::vector<BYTE> dibMemory;  // bottom-up or top-down rows as the header asked
+  size_t dibStride = 0;         // bytes
+  bool dibTopDown = false;
+  std::vector<RGBQUAD> palette;
   Bitmap() : Object(Kind::Bitmap) {}
 };
+
+// The working copy of a DIB section below 32 bits from its memory, and back (each pixel to
+// the nearest colour of the palette). Other bitmaps are left alone.
+void SyncFromDib(Bitmap &bm);
+void SyncToDib(Bitmap &bm);
 
 // Rectangles in device coordinates, disjoint; an empty list is an empty region.
 struct Region : Object {
@@ -142,7 +155,14 @@ struct Target {
   int dx = 0, dy = 0;  // pixel = device + (dx, dy)
   bool mono = false;
   std::vector<RECT> clip;
+  Bitmap *writeBack = nullptr;  // a DIB section whose memory gets the pixels when done
   uint32_t *Row(int y) const { return bits + static_cast<ptrdiff_t>(y) * stride; }
+  Target() = default;
+  Target(const Target &) = delete;
+  Target &operator=(const Target &) = delete;
+  ~Target() {
+    if (writeBack) SyncToDib(*writeBack);
+  }
 };
 
 // Builds the target of a DC; false when it has nothing to draw into.

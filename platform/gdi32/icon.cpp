@@ -198,6 +198,8 @@ extern "C" HICON WINAPI CreateIconIndirect(PICONINFO piconinfo) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  SyncFromDib(*mask);  // DIB sections below 32 bits: what the program wrote into their memory
+  if (color) SyncFromDib(*color);
   IconPixels px;
   if (color) {
     px.width = color->width;

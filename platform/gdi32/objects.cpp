@@ -327,12 +327,13 @@ extern "C" int WINAPI GetObject(HANDLE h, int c, LPVOID pv) {
       bm.bmWidth = b->width;
       bm.bmHeight = b->height;
       bm.bmPlanes = 1;
-      bm.bmBitsPixel = static_cast<WORD>(b->bitsPixel);
+      int depth = b->dib ? b->dibBits : b->bitsPixel;
+      bm.bmBitsPixel = static_cast<WORD>(depth);
       if (b->dib)
-        bm.bmWidthBytes = ((b->width * b->bitsPixel + 31) / 32) * 4;
+        bm.bmWidthBytes = ((b->width * depth + 31) / 32) * 4;
       else
-        bm.bmWidthBytes = ((b->width * b->bitsPixel + 15) / 16) * 2;
-      bm.bmBits = b->dib ? b->base : nullptr;
+        bm.bmWidthBytes = ((b->width * depth + 15) / 16) * 2;
+      if (b->dib) bm.bmBits = depth == 32 ? static_cast<void *>(b->base) : b->dibMemory.data();
       return CopyOut(&bm, sizeof bm, c, pv);
     }
     default:

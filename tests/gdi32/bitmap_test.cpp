@@ -157,7 +157,7 @@ TEST(Bitmaps, DibSectionRowsAndDeviceBitmapBits) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 
   SetLastError(0);
-  bmi.bmiHeader.biBitCount = 16;
+  bmi.bmiHeader.biBitCount = 16;  // 16-bit DIB sections are not offered
   EXPECT_EQ(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 }
@@ -177,4 +177,97 @@ TEST(Bitmaps, SetDIBitsToDevicePlacesBottomUpRowsWithTheirPalette) {
   EXPECT_EQ(c.At(1, 2), RGB(0, 0, 255));
   EXPECT_EQ(c.At(2, 2), RGB(255, 0, 0));
   EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+}
+
+namespace {
+
+struct PaletteInfo {
+  BITMAPINFOHEADER h;
+  RGBQUAD colors[16];
+};
+
+}  // namespace
+
+TEST(Bitmaps, DibSectionsBelow32BitsKeepTheirOwnFormat) {
+  // 8 bits, bottom-up, four colours: what the program writes shows, what GDI draws is stored
+  // as the nearest palette index.
+  PaletteInfo info{{sizeof(BITMAPINFOHEADER), 4, 2, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+                   {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 255, 255, 0}}};
+  void *bits = nullptr;
+  HBITMAP dib =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto *mem = static_cast<BYTE *>(bits);
+  mem[0] = 1;      // bottom row, first pixel: red
+  mem[4 + 3] = 2;  // top row, last pixel: green
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 3, 0), RGB(0, 255, 0));
+  EXPECT_EQ(SetPixel(dc, 1, 0, RGB(250, 240, 245)), RGB(250, 240, 245));
+  EXPECT_EQ(mem[4 + 1], 3);  // nearest is white
+  RECT r{0, 1, 4, 2};
+  HBRUSH reddish = CreateSolidBrush(RGB(200, 30, 10));
+  FillRect(dc, &r, reddish);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(mem[x], 1) << x;
+  BITMAP bm{};
+  GetObject(dib, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 8);
+  EXPECT_EQ(bm.bmWidthBytes, 4);
+  EXPECT_EQ(bm.bmBits, bits);
+  // It is a source like any other.
+  Canvas to(4, 2);
+  BitBlt(to.dc(), 0, 0, 4, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(to.At(3, 0), RGB(0, 255, 0));
+  EXPECT_EQ(to.At(2, 1), RGB(255, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(reddish);
+  DeleteObject(dib);
+
+  // 24 bits top-down: blue, green, red bytes, rows padded to 4 bytes.
+  PaletteInfo rgb{{sizeof(BITMAPINFOHEADER), 3, -2, 1, 24, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&rgb), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  mem = static_cast<BYTE *>(bits);
+  SelectObject(dc, dib);
+  SetPixel(dc, 2, 1, RGB(0x11, 0x22, 0x33));
+  EXPECT_EQ(mem[12 + 6], 0x33);
+  EXPECT_EQ(mem[12 + 7], 0x22);
+  EXPECT_EQ(mem[12 + 8], 0x11);
+  GetObject(dib, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidthBytes, 12);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+
+  // 1 and 4 bits pack their pixels from the high bits down.
+  PaletteInfo two{{sizeof(BITMAPINFOHEADER), 10, -1, 1, 1, BI_RGB, 0, 0, 0, 0, 0},
+                  {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+  dib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&two), DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, dib);
+  SetPixel(dc, 0, 0, RGB(255, 255, 255));
+  SetPixel(dc, 9, 0, RGB(255, 255, 255));
+  EXPECT_EQ(static_cast<BYTE *>(bits)[0], 0x80);
+  EXPECT_EQ(static_cast<BYTE *>(bits)[1], 0x40);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  PaletteInfo sixteen{{sizeof(BITMAPINFOHEADER), 3, -1, 1, 4, BI_RGB, 0, 0, 0, 0, 0}, {}};
+  sixteen.colors[5] = {0, 0, 255, 0};
+  dib =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&sixteen), DIB_RGB_COLORS, &bits, nullptr, 0);
+  SelectObject(dc, dib);
+  SetPixel(dc, 1, 0, RGB(255, 0, 0));
+  SetPixel(dc, 2, 0, RGB(255, 0, 0));
+  EXPECT_EQ(static_cast<BYTE *>(bits)[0], 0x05);
+  EXPECT_EQ(static_cast<BYTE *>(bits)[1], 0x50);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+
+  // A colour table larger than the depth allows is refused.
+  two.h.biClrUsed = 3;
+  SetLastError(0);
+  EXPECT_EQ(
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&two), DIB_RGB_COLORS, &bits, nullptr, 0),
+      nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }

@@ -419,3 +419,25 @@ TEST(Icons, CreateIconFromResourceScalesAndReadsCursorHotSpots) {
   EXPECT_EQ(CreateIconFromResource(image.data(), DWORD(image.size()), TRUE, 0x00020000), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
 }
+
+TEST(Icons, MaskWrittenStraightIntoAOneBitDibSection) {
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+  } info{{sizeof(BITMAPINFOHEADER), 8, -1, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+  void *bits = nullptr;
+  HBITMAP mask =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(mask, nullptr);
+  static_cast<BYTE *>(bits)[0] = 0xF0;  // the left four pixels are transparent
+  HBITMAP color = CreateBitmap(8, 1, 1, 32, nullptr);
+  ICONINFO ii{TRUE, 0, 0, mask, color};
+  HICON icon = CreateIconIndirect(&ii);
+  ASSERT_NE(icon, nullptr);
+  const gdi::IconPixels *px = gdi::GetIconPixels(icon);
+  EXPECT_EQ(px->argb[3] >> 24, 0u);
+  EXPECT_EQ(px->argb[4] >> 24, 255u);
+  DestroyIcon(icon);
+  DeleteObject(mask);
+  DeleteObject(color);
+}
