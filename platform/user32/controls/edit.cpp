@@ -428,10 +428,21 @@ void OnKillFocus(Edit *e) {
   NotifyParent(e->hwnd, EN_KILLFOCUS);
 }
 
+// The caret's pixels: only they are repainted as it blinks.
+RECT CaretRect(Edit *e) {
+  RECT rc;
+  GetClientRect(e->hwnd, &rc);
+  int x = kMargin - e->scrollX + TextX(e, e->caret);
+  if (x >= rc.right - kMargin) x = rc.right - kMargin - 1;
+  int top = TextTop(e);
+  return RECT{x, top, x + 1, top + e->lineHeight};
+}
+
 void OnTimer(Edit *e, UINT_PTR id) {
   if (id == kBlinkTimer) {
     e->caretOn = !e->caretOn;
-    Redraw(e);
+    RECT caret = CaretRect(e);
+    InvalidateRect(e->hwnd, &caret, FALSE);
   } else if (id == kDragScrollTimer && e->tracking) {
     int width = VisibleWidth(e);
     size_t pos = e->caret;

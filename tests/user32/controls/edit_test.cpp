@@ -305,6 +305,28 @@ TEST_F(EditTest, ModifyUndoAndDialogCode) {
   EXPECT_FALSE(Create("Edit", "", ES_MULTILINE, 0, 0, 10, 10));
 }
 
+TEST_F(EditTest, CaretShowsInTheFocusedEditOnlyAndBlinks) {
+  HWND e = MakeEdit();
+  HWND other = MakeEdit();
+  MoveWindow(other, 10, 40, 150, 20, TRUE);
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    uint32_t caretPixel;
+  } steps[] = {
+      {"no focus, no caret", [] {}, 0xFFFFFF},
+      {"focused", [&] { SetFocus(e); }, 0x000000},
+      {"blink off", [&] { SendMessage(e, WM_TIMER, 1, 0); }, 0xFFFFFF},
+      {"blink on", [&] { SendMessage(e, WM_TIMER, 1, 0); }, 0x000000},
+      {"the focus moves away", [&] { SetFocus(other); }, 0xFFFFFF},
+  };
+  for (const Step &s : steps) {
+    s.act();
+    EXPECT_EQ(PixelAt(e, 1, 9), s.caretPixel) << s.what;
+  }
+  EXPECT_EQ(PixelAt(other, 1, 9), 0x000000u) << "the caret went with the focus";
+}
+
 TEST_F(EditTest, Screenshots) {
   HWND normal = Create("Edit", "Normal text", ES_AUTOHSCROLL, 10, 10, 150, 20, 40, WS_EX_CLIENTEDGE);
   HWND sel = Create("Edit", "Focused, selected", ES_AUTOHSCROLL, 10, 40, 150, 20, 41, WS_EX_CLIENTEDGE);
