@@ -1,4 +1,4 @@
-// bitmap.cpp: bitmaps (device-dependent 1 and 32 bits a pixel, 32-bit DIB sections) and the
+// bitmap.cpp: bitmaps (device-dependent 1 and 32 bits a pixel; DIB sections of 1, 4, 8, 24, 32) and the
 // block transfers PatBlt, BitBlt, StretchBlt and SetDIBitsToDevice. Every ternary raster
 // operation is evaluated from its truth table; brushes are solid, so the pattern is one colour.
 // Sections: creation; raster operations; transfers.
