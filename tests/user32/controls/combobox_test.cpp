@@ -147,6 +147,12 @@ TEST_F(ComboBoxTest, DroppingAndChoosing) {
     EXPECT_EQ(IsWindowVisible(DroppedList()) != FALSE, s.dropped);
     EXPECT_EQ(Text(c), s.text);
     EXPECT_EQ(Changes(), s.notes);
+    if (std::string(s.what) == "Enter chooses") {
+      DWORD from = 9, to = 9;
+      SendMessage(c, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      EXPECT_EQ(from, 0u) << "the chosen text is selected";
+      EXPECT_EQ(to, 5u);
+    }
   }
 }
 

@@ -305,6 +305,26 @@ TEST_F(EditTest, ModifyUndoAndDialogCode) {
   EXPECT_FALSE(Create("Edit", "", ES_MULTILINE, 0, 0, 10, 10));
 }
 
+TEST_F(EditTest, AutoScrollKeepsTheCaretInView) {
+  HWND e = MakeEdit(ES_AUTOHSCROLL, "", 60);
+  SetFocus(e);
+  Type("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiWWWW");  // far wider than the edit, ends in wide letters
+  // Scrolled to the end: the wide letters show; the narrow ones have gone off the left.
+  auto darkIn = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 3; y < 15; ++y) n += (PixelAt(e, x, y) & 0xFFFFFF) == 0;
+    return n;
+  };
+  int endView = darkIn(1, 57);
+  Key(ks::kHome);
+  int startView = darkIn(1, 57);
+  EXPECT_NE(endView, startView) << "the view moved with the caret";
+  EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{0, 0}));
+  Key(ks::kEnd);
+  EXPECT_EQ(darkIn(1, 57), endView) << "and back";
+}
+
 TEST_F(EditTest, CaretShowsInTheFocusedEditOnlyAndBlinks) {
   HWND e = MakeEdit();
   HWND other = MakeEdit();
