@@ -1,8 +1,8 @@
 #!/bin/bash
 # The open dialog end to end: the probe's dialog appears on a real X server, a file name is
 # typed into it with real keys, Enter ends it, and the path printed is the file's full
-# platform path (the probe finds the file there and reports its size). A second run is ended
-# with Esc and reports a cancel with no error.
+# platform path (the probe finds the file there and reports its size), a Unicode name too. A
+# last run is ended with Esc and reports a cancel with no error.
 #   comdlg_e2e.sh BUILD_DIR    (the screenshot is kept as BUILD_DIR/e2e/comdlg_e2e.png)
 set -u
 build=${1:?usage: comdlg_e2e.sh BUILD_DIR}
@@ -21,6 +21,7 @@ mkdir -p "$work/sub"
 printf 'hello' >"$work/chosen.txt"
 printf 'other text' >"$work/other.txt"
 printf 'deep' >"$work/sub/inner.txt"
+printf 'resume' >"$work/"$'r\xc3\xa9sum\xc3\xa9.txt'
 
 run_probe() {
   log=$1
@@ -41,6 +42,16 @@ e2e_wait_line "$E2E_TMP/ok.log" '^(ok|cancel) ' 10 || { cat "$E2E_TMP/ok.log" >&
 start=$(sed -n 's/^start //p' "$E2E_TMP/ok.log")
 expected="$start\\sub\\inner.txt size=4"
 grep -Fxq "ok $expected" "$E2E_TMP/ok.log" || { cat "$E2E_TMP/ok.log" >&2; e2e_fail "expected: ok $expected"; }
+
+# A Unicode name typed with real keys round-trips to the file on disk.
+run_probe "$E2E_TMP/unicode.log"
+sleep 0.3
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool type --delay 20 $'r\xc3\xa9sum\xc3\xa9.txt'
+xdotool key Return
+e2e_wait_line "$E2E_TMP/unicode.log" '^(ok|cancel) ' 10 || { cat "$E2E_TMP/unicode.log" >&2; e2e_fail "the dialog did not end"; }
+expected=$'ok '"$start"$'\\r\xc3\xa9sum\xc3\xa9.txt size=6'
+grep -Fxq "$expected" "$E2E_TMP/unicode.log" || { cat "$E2E_TMP/unicode.log" >&2; e2e_fail "expected: $expected"; }
 
 # Esc cancels: no path, no error.
 run_probe "$E2E_TMP/cancel.log"

@@ -540,6 +540,11 @@ TEST_F(FileDialogTest, CancelEscapeAndTheCloseBoxReturnFalseWithNoError) {
       {"Cancel", [](HWND dlg) { ClickCentre(GetDlgItem(dlg, IDCANCEL)); }},
       {"Esc", Escape()},
       {"close box", [](HWND dlg) { PostMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"window manager's close",
+       [](HWND) {
+         for (display::Surface *s : display::headless::Surfaces())
+           if (display::headless::SurfaceTitle(s) == "Open") display::headless::InjectClose(s);
+       }},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.how);
@@ -571,6 +576,9 @@ TEST_F(FileDialogTest, BadStructuresAndUnsupportedFlagsFailWithoutADialog) {
       {"size long", [](OPENFILENAMEA *o) { o->lStructSize = sizeof(OPENFILENAMEA) + 16; }, CDERR_STRUCTSIZE},
       {"hook", [](OPENFILENAMEA *o) { o->Flags = OFN_ENABLEHOOK; }, CDERR_DIALOGFAILURE},
       {"multiple selection", [](OPENFILENAMEA *o) { o->Flags = OFN_ALLOWMULTISELECT; }, CDERR_DIALOGFAILURE},
+      {"template", [](OPENFILENAMEA *o) { o->Flags = OFN_ENABLETEMPLATE; }, CDERR_DIALOGFAILURE},
+      {"help button", [](OPENFILENAMEA *o) { o->Flags = OFN_SHOWHELP; }, CDERR_DIALOGFAILURE},
+      {"an undefined flag", [](OPENFILENAMEA *o) { o->Flags = 0x00080000; }, CDERR_DIALOGFAILURE},
       {"no buffer", [](OPENFILENAMEA *o) { o->lpstrFile = nullptr; }, CDERR_INITIALIZATION},
   };
   for (const auto &c : cases) {
@@ -578,8 +586,13 @@ TEST_F(FileDialogTest, BadStructuresAndUnsupportedFlagsFailWithoutADialog) {
     Reset();
     c.spoil(&ofn_);
     for (bool save : {false, true}) {
-      EXPECT_FALSE(save ? GetSaveFileName(&ofn_) : GetOpenFileName(&ofn_));
+      SetLastError(0);
+      // Run gives up on a dialog that does appear, and says so.
+      EXPECT_FALSE(Run({}, save));
       EXPECT_EQ(CommDlgExtendedError(), c.error);
+      if (c.error == CDERR_DIALOGFAILURE) {
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+      }
     }
   }
   EXPECT_FALSE(GetOpenFileName(nullptr));
