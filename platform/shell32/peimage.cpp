@@ -487,14 +487,19 @@ std::span<const uint8_t> ImageFile::IconImage(const IconEntry &entry) const {
 int ImageBitCount(const IconEntry &entry, std::span<const uint8_t> image) {
   static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (image.size() >= 8 && std::equal(kPng, kPng + 8, image.begin())) return 32;
+  // Planes times bits per plane, when that makes a depth an image can have.
+  auto depth = [](uint32_t planes, uint32_t bits) {
+    uint32_t d = std::max(planes, 1u) * bits;
+    return d <= 32 ? static_cast<int>(d) : 0;
+  };
   Reader r(image);
   bool ok = true;
   uint32_t headerSize = r.U32(0, &ok);
   if (ok && headerSize >= 40) {
-    int bits = r.U16(12, &ok) * r.U16(14, &ok);
+    int bits = depth(r.U16(12, &ok), r.U16(14, &ok));
     if (ok && bits > 0) return bits;
   }
-  if (entry.bitCount) return entry.planes > 1 ? entry.planes * entry.bitCount : entry.bitCount;
+  if (int bits = depth(entry.planes, entry.bitCount)) return bits;
   switch (entry.colorCount) {
     case 2:
       return 1;

@@ -411,6 +411,12 @@ TEST(ImageBitCount, FromTheImageHeaderFirst) {
   EXPECT_EQ(shell::ImageBitCount(lying, png), 32);
   shell::IconEntry colours{2, 2, 16, 0, 0, 0, 0};
   EXPECT_EQ(shell::ImageBitCount(colours, {}), 4);
+  // Planes and bits that make no depth (their product overflows an int) say nothing.
+  Bytes absurd = image;
+  absurd[12] = absurd[13] = absurd[14] = absurd[15] = 0xFF;
+  shell::IconEntry absurdEntry{2, 2, 0, 0xFFFF, 0xFFFF, 0, 0};
+  EXPECT_EQ(shell::ImageBitCount(absurdEntry, absurd), 0);
+  EXPECT_EQ(shell::ImageBitCount(lying, absurd), 4);
 }
 
 // ---- Real files from the nsis package, against icoutils.
