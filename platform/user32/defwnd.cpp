@@ -65,7 +65,16 @@ LRESULT OnSetCursor(Window *w, HWND target, int hit, UINT mouseMsg) {
     }
     return FALSE;
   }
-  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  // The sizing frame shows which way it drags.
+  LPCSTR shape = IDC_ARROW;
+  switch (hit) {
+    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+  }
+  SetCursor(LoadCursor(nullptr, shape));
   return FALSE;
 }
 

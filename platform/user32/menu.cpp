@@ -293,6 +293,7 @@ namespace {
 constexpr int kItemHeight = 18, kSeparatorHeight = 8, kFrame = 3;
 
 struct Tracking {
+  HMENU handle = nullptr;
   Menu *menu = nullptr;
   std::vector<RECT> rects;  // item rectangles, client coordinates
   int hot = -1;
@@ -316,7 +317,7 @@ LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);
-      if (t) {
+      if (t && Get(t->handle) == t->menu) {
         RECT client;
         GetClientRect(hwnd, &client);
         painter::DrawMenuFrame(hdc, client);
@@ -391,7 +392,8 @@ UINT_PTR RunMenu(HWND menuWnd, Tracking *t) {
   bool armed = false;  // the button press that opened the menu does not choose on release
   UINT_PTR chosen = 0;
   for (;;) {
-    if (!IsWindow(menuWnd) || GetCapture() != menuWnd) break;
+    // The menu ends if its window loses the capture or the menu itself is destroyed.
+    if (!IsWindow(menuWnd) || GetCapture() != menuWnd || Get(t->handle) != t->menu) break;
     display::Event ev;
     if (!NextDisplayEvent(&ev, 50)) continue;
     POINT pt{ev.rootX, ev.rootY};
@@ -487,6 +489,7 @@ extern "C" BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, in
   }
 
   Tracking t;
+  t.handle = hMenu;
   t.menu = m;
   t.font = MenuFont();
   // Lay the items out in the menu font.

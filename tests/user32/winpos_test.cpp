@@ -207,6 +207,21 @@ TEST_F(WinPosTest, CursorsAreRealHandlesAndReachTheDisplay) {
   EXPECT_EQ(hl::SurfacePointerShape(SurfaceOf(h)), display::PointerShape::IBeam);
   EXPECT_EQ(SetCursor(arrow), beam);
   EXPECT_EQ(hl::SurfacePointerShape(SurfaceOf(h)), display::PointerShape::Arrow);
+  // A sizing frame shows the way it drags.
+  HWND sizable = MakeTop("sizable", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 0, 200, 100);
+  Pump();
+  struct Case {
+    int x, y;
+    display::PointerShape shape;
+  } frames[] = {{201, 50, display::PointerShape::SizeWE},
+                {300, 99, display::PointerShape::SizeNS},
+                {399, 99, display::PointerShape::SizeNWSE},
+                {300, 10, display::PointerShape::Arrow}};
+  for (const Case &c : frames) {
+    hl::InjectPointerMove(c.x, c.y);
+    Pump();
+    EXPECT_EQ(hl::SurfacePointerShape(SurfaceOf(sizable)), c.shape) << c.x << "," << c.y;
+  }
   EXPECT_TRUE(SetCursorPos(20, 30));
   POINT p;
   GetCursorPos(&p);
