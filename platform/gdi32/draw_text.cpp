@@ -64,7 +64,7 @@ int Measure(const Layout &lay, const std::string &s, size_t n) {
       ++i;
       continue;
     }
-    x += InstanceGlyph(lay.font, DecodeUtf8(s.data(), len, &i)).advance;
+    x += InstanceAdvance(lay.font, DecodeUtf8(s.data(), len, &i));
   }
   return x;
 }
@@ -108,7 +108,7 @@ int Advance(const Layout &lay, const std::string &s, size_t *i, int x) {
   int k = int(*i);
   uint32_t cp = DecodeUtf8(s.data(), int(s.size()), &k);
   *i = size_t(k);
-  return x + InstanceGlyph(lay.font, cp).advance;
+  return x + InstanceAdvance(lay.font, cp);
 }
 
 // Breaks a line between words so that each piece fits `width`; a word wider than the line

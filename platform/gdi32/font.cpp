@@ -37,10 +37,15 @@ const char *StyleFamily(Style s) {
   }
 }
 
-std::string Lower(const char *s) {
+std::string Lower(const std::string &s) {
   std::string out;
-  for (; *s; ++s) out += char(std::tolower(static_cast<unsigned char>(*s)));
+  for (char c : s) out += char(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A LOGFONT's face name, which need not end in a NUL when it fills the array.
+std::string FaceName(const LOGFONTA &lf) {
+  return std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
 }
 
 // The platform's own face names and their installed equivalents.
@@ -80,6 +85,7 @@ struct FontInstance {
   bool emboldenSynth = false, italicSynth = false, antialias = true;
   FontMetrics metrics;
   std::unordered_map<uint32_t, GlyphImage> glyphs;
+  std::unordered_map<uint32_t, int> advances;  // of characters measured but not drawn
 };
 
 namespace {
@@ -136,7 +142,7 @@ bool FindFace(const std::string &family, int weight, bool italic, bool mono, boo
   FcChar8 *file = nullptr, *got = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
       FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch) {
-    if (!exact || Lower(reinterpret_cast<const char *>(got)) == Lower(family.c_str())) {
+    if (!exact || Lower(reinterpret_cast<const char *>(got)) == Lower(family)) {
       out->path = reinterpret_cast<const char *>(file);
       FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
       FcPatternGetInteger(match, FC_WEIGHT, 0, &out->weight);
@@ -179,7 +185,7 @@ VerticalUnits Vertical(FT_Face face) {
 // (the largest em whose cell fits), 0 the system font's size.
 int EmFor(FT_Face face, LONG height) {
   if (height == 0) height = 16;
-  if (height < 0) return std::max(1, int(std::min<LONG>(-height, 4096)));
+  if (height < 0) return int(std::clamp<int64_t>(-int64_t{height}, 1, 4096));
   height = std::min<LONG>(height, 4096);
   if (!face) return std::max<int>(1, height * 3 / 4);
   VerticalUnits v = Vertical(face);
@@ -203,7 +209,7 @@ void ComputeMetrics(FontInstance *f) {
     m.aveCharWidth = std::max(1, f->em / 2);
     m.maxCharWidth = f->em;
     m.pitchAndFamily = TMPF_FIXED_PITCH | FF_SWISS;
-    m.faceName = f->log.lfFaceName;
+    m.faceName = FaceName(f->log);
     m.underlinePos = 1;
     m.strikeoutPos = m.ascent / 3;
     return;
@@ -248,7 +254,7 @@ void ComputeMetrics(FontInstance *f) {
 }
 
 std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
-  std::string name = Lower(lf.lfFaceName);
+  std::string name = Lower(FaceName(lf));
   int weight = lf.lfWeight ? std::clamp<int>(lf.lfWeight, 1, 1000) : FW_NORMAL;
   bool italic = lf.lfItalic != 0;
   Style style;
@@ -259,7 +265,7 @@ std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
   } else {
     style = StyleOfPitchAndFamily(lf.lfPitchAndFamily);
     if (!name.empty())
-      found = FindFace(lf.lfFaceName, weight, italic, (lf.lfPitchAndFamily & 3) == FIXED_PITCH, true, &match);
+      found = FindFace(FaceName(lf), weight, italic, (lf.lfPitchAndFamily & 3) == FIXED_PITCH, true, &match);
   }
   if (!found) found = FindFace(StyleFamily(style), weight, italic, style == Style::Mono, true, &match);
   if (!found)
@@ -309,7 +315,7 @@ std::unique_ptr<FontInstance> MakeInstance(const LOGFONTA &lf) {
 // Instances by everything in a LOGFONT that changes the rendering.
 std::string InstanceKey(const LOGFONTA &lf) {
   std::string key(reinterpret_cast<const char *>(&lf), offsetof(LOGFONTA, lfFaceName));
-  key += Lower(lf.lfFaceName);
+  key += Lower(FaceName(lf));
   return key;
 }
 
@@ -354,18 +360,19 @@ GlyphImage BoxGlyph(const FontInstance *f) {
   return g;
 }
 
-GlyphImage Render(FontInstance *f, uint32_t cp) {
+// Loads the outline of a character (U+FFFD's, or nothing, for one the face lacks) into the
+// face's slot, with the synthetic slant and weight applied; returns its advance, or -1.
+int LoadGlyph(FontInstance *f, uint32_t cp) {
   FT_Face face = f->face;
-  if (!face) return BoxGlyph(f);
+  if (!face) return -1;
   FT_Activate_Size(f->size);
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 && cp != 0xFFFD) index = FT_Get_Char_Index(face, 0xFFFD);
   FT_Int32 flags =
       FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-  if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return BoxGlyph(f);
+  if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return -1;
   FT_GlyphSlot slot = face->glyph;
-  GlyphImage g;
-  g.advance = int((slot->advance.x + 32) >> 6);
+  int advance = int((slot->advance.x + 32) >> 6);
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (f->italicSynth) {
       FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
@@ -373,9 +380,18 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
     }
     if (f->emboldenSynth) {
       FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-      g.advance += 1;
+      advance += 1;
     }
   }
+  return advance;
+}
+
+GlyphImage Render(FontInstance *f, uint32_t cp) {
+  int advance = LoadGlyph(f, cp);
+  if (advance < 0) return BoxGlyph(f);
+  FT_GlyphSlot slot = f->face->glyph;
+  GlyphImage g;
+  g.advance = advance;
   if (FT_Render_Glyph(slot, f->antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
   const FT_Bitmap &bm = slot->bitmap;
   g.left = slot->bitmap_left;
@@ -398,10 +414,22 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
 }
 
 int AdvanceOf(FontInstance *f, uint32_t cp) {
-  return InstanceGlyph(f, cp).advance;
+  return InstanceAdvance(f, cp);
 }
 
 }  // namespace
+
+// Measuring needs no bitmaps: advances have a cache of their own.
+int InstanceAdvance(FontInstance *f, uint32_t cp) {
+  auto g = f->glyphs.find(cp);
+  if (g != f->glyphs.end()) return g->second.advance;
+  auto it = f->advances.find(cp);
+  if (it != f->advances.end()) return it->second;
+  int advance = LoadGlyph(f, cp);
+  if (advance < 0) advance = BoxGlyph(f).advance;
+  f->advances.emplace(cp, advance);
+  return advance;
+}
 
 const GlyphImage &InstanceGlyph(FontInstance *f, uint32_t cp) {
   auto it = f->glyphs.find(cp);

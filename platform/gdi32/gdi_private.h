@@ -226,6 +226,7 @@ struct FontMetrics {
 FontInstance *ResolveFont(HFONT font);
 const FontMetrics &InstanceMetrics(FontInstance *instance);
 const GlyphImage &InstanceGlyph(FontInstance *instance, uint32_t codepoint);
+int InstanceAdvance(FontInstance *instance, uint32_t codepoint);  // without rendering
 const LOGFONTA &InstanceLogFont(FontInstance *instance);
 
 // Decodes one UTF-8 character from s[i..n); returns its code point (invalid bytes give

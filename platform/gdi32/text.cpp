@@ -39,7 +39,7 @@ uint32_t DecodeUtf8(const char *s, int n, int *i) {
 
 int TextWidth(FontInstance *font, const char *s, int n) {
   int w = 0;
-  for (int i = 0; i < n;) w += InstanceGlyph(font, DecodeUtf8(s, n, &i)).advance;
+  for (int i = 0; i < n;) w += InstanceAdvance(font, DecodeUtf8(s, n, &i));
   return w;
 }
 

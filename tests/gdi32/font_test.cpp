@@ -144,3 +144,18 @@ TEST(FontMetrics, TextFaceFitsTheBuffer) {
   DeleteDC(dc);
   DeleteObject(f);
 }
+
+TEST(FontMetrics, ExtremeLogFontsAreSafe) {
+  LOGFONTA lf{};
+  std::memset(lf.lfFaceName, 'A', LF_FACESIZE);  // no terminating NUL
+  for (LONG height : {LONG(INT32_MIN), LONG(-1), LONG(0), LONG(1), LONG(INT32_MAX)}) {
+    lf.lfHeight = height;
+    lf.lfWidth = height;
+    HFONT f = CreateFontIndirect(&lf);
+    ASSERT_NE(f, nullptr);
+    Measured m = Measure(f);
+    EXPECT_GT(m.tm.tmHeight, 0) << height;
+    EXPECT_LE(m.tm.tmHeight, 6000) << height;
+    DeleteObject(f);
+  }
+}
