@@ -431,10 +431,20 @@ int InstanceAdvance(FontInstance *f, uint32_t cp) {
   return advance;
 }
 
+// Glyph images up to this many pixels are cached (a 512-pixel em's).
+constexpr size_t kMaxCachedGlyph = 512 * 512;
+
+// The image stays valid until the next call for an uncached (huge) glyph.
 const GlyphImage &InstanceGlyph(FontInstance *f, uint32_t cp) {
   auto it = f->glyphs.find(cp);
   if (it != f->glyphs.end()) return it->second;
-  return f->glyphs.emplace(cp, Render(f, cp)).first->second;
+  GlyphImage g = Render(f, cp);
+  if (g.coverage.size() > kMaxCachedGlyph) {  // a huge glyph is drawn, not kept
+    static GlyphImage scratch;
+    scratch = std::move(g);
+    return scratch;
+  }
+  return f->glyphs.emplace(cp, std::move(g)).first->second;
 }
 
 }  // namespace gdi

@@ -225,6 +225,7 @@ struct FontMetrics {
 // The matched instance of a font handle (the DC's font, or the system font for null).
 FontInstance *ResolveFont(HFONT font);
 const FontMetrics &InstanceMetrics(FontInstance *instance);
+// The image stays valid until the next InstanceGlyph call (huge glyphs are not cached).
 const GlyphImage &InstanceGlyph(FontInstance *instance, uint32_t codepoint);
 int InstanceAdvance(FontInstance *instance, uint32_t codepoint);  // without rendering
 const LOGFONTA &InstanceLogFont(FontInstance *instance);

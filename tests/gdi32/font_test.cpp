@@ -156,6 +156,14 @@ TEST(FontMetrics, ExtremeLogFontsAreSafe) {
     Measured m = Measure(f);
     EXPECT_GT(m.tm.tmHeight, 0) << height;
     EXPECT_LE(m.tm.tmHeight, 6000) << height;
+    // Drawing works too; huge glyphs are drawn without being kept.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(8, 8, 1, 32, nullptr);
+    SelectObject(dc, bm);
+    SelectObject(dc, f);
+    EXPECT_TRUE(TextOut(dc, -100, -100, "Wm", 2));
+    DeleteDC(dc);
+    DeleteObject(bm);
     DeleteObject(f);
   }
 }
