@@ -108,7 +108,7 @@ user::DialogTemplateBuilder BuildTemplate(const char *title, bool save, bool rea
   b.AddItem(kChild | SS_LEFT, 0, 6, 6, 90, 9, kStc3, kStatic, nullptr, "File &Name:");
   b.AddItem(kChild | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 0, 6, 16, 90, 12, kEdt1, kEdit,
             nullptr, "");
-  b.AddItem(kList | LBS_SORT, 0, 6, 32, 90, 68, kLst1, kListBox, nullptr, "");
+  b.AddItem(kList, 0, 6, 32, 90, 68, kLst1, kListBox, nullptr, "");  // filled in sorted order
   b.AddItem(kChild | SS_LEFT, 0, 110, 6, 92, 9, static_cast<WORD>(kDirLabel), kStatic, nullptr,
             "&Directories:");
   b.AddItem(kChild | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 110, 18, 92, 9, kStc1, kStatic, nullptr, "");
@@ -264,8 +264,12 @@ void Refresh(HWND hDlg, FileDialog *d) {
   FillDirectories(hDlg);
 }
 
-void Warn(HWND hDlg, FileDialog *d, const std::string &text, UINT icon = MB_ICONEXCLAMATION) {
-  MessageBox(hDlg, text.c_str(), d->title, MB_OK | icon);
+// A warning about the typed name; the name is then selected in its edit, ready to be retyped.
+void Warn(HWND hDlg, FileDialog *d, const std::string &text) {
+  MessageBox(hDlg, text.c_str(), d->title, MB_OK | MB_ICONEXCLAMATION);
+  HWND edit = GetDlgItem(hDlg, kEdt1);
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 0, -1);
 }
 
 // Goes into a folder (relative to the current one, or absolute) and lists it.
@@ -344,8 +348,13 @@ void OnTypeChosen(HWND hDlg, FileDialog *d) {
 
 // ---- Choosing a name ----
 
+// A question about the typed name; on No the name is selected in its edit, as after a warning.
 bool Ask(HWND hDlg, FileDialog *d, const std::string &text) {
-  return MessageBox(hDlg, text.c_str(), d->title, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  if (MessageBox(hDlg, text.c_str(), d->title, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return true;
+  HWND edit = GetDlgItem(hDlg, kEdt1);
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  return false;
 }
 
 // Fills the caller's structure with the chosen path; false when its buffer is too small.

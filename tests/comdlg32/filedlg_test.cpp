@@ -663,7 +663,16 @@ TEST_F(FileDialogTest, FlagsWarnOrAskBeforeANameIsReturned) {
     std::string message;
     std::vector<Step> script = {[&](HWND dlg) { SetDlgItemText(dlg, kEdt1, c.typed); }, PressOk()};
     if (c.message) script.push_back(Answer(&message, c.answer));
-    if (!c.chosen) script.push_back(Escape());
+    // Kept open: the name is selected in its focused edit, ready to be retyped.
+    bool editReady = false;
+    if (!c.chosen)
+      script.push_back([&](HWND dlg) {
+        HWND edit = GetDlgItem(dlg, kEdt1);
+        DWORD start = 0, end = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        editReady = GetFocus() == edit && start == 0 && end == std::strlen(c.typed);
+        display::headless::TypeKey(display::keysym::kEscape);
+      });
     EXPECT_EQ(Run(script, c.save), c.chosen ? TRUE : FALSE);
     if (c.message) {
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
@@ -672,7 +681,41 @@ TEST_F(FileDialogTest, FlagsWarnOrAskBeforeANameIsReturned) {
       EXPECT_EQ(std::string(file_), root_ + "\\" + c.typed);
     }
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(editReady, !c.chosen);
   }
+}
+
+// A folder too long for the path static is shown as its root, "..." and its last components.
+TEST_F(FileDialogTest, LongFolderIsShortenedInThePathStatic) {
+  std::string rel = "sub";
+  for (int i = 0; i < 6; ++i) {
+    rel += "/long_folder_" + std::to_string(i);
+    tree_.MakeDir(rel);
+  }
+  std::string dir = PlatformPath(tree_.path() + "/" + rel);
+  ofn_.lpstrInitialDir = dir.c_str();
+  std::string shown;
+  int textWidth = 0, staticWidth = 0;
+  ASSERT_FALSE(Run({[&](HWND dlg) {
+                      HWND label = GetDlgItem(dlg, kStc1);
+                      shown = Text(label);
+                      RECT rc;
+                      GetClientRect(label, &rc);
+                      staticWidth = rc.right;
+                      HDC dc = GetDC(label);
+                      HGDIOBJ old =
+                          SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(label, WM_GETFONT, 0, 0)));
+                      SIZE size{};
+                      GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+                      textWidth = size.cx;
+                      SelectObject(dc, old);
+                      ReleaseDC(label, dc);
+                    },
+                    Escape()}));
+  EXPECT_EQ(shown.substr(0, 6), dir.substr(0, 3) + "...") << shown;
+  EXPECT_TRUE(dir.ends_with(shown.substr(6))) << shown;
+  EXPECT_TRUE(shown.ends_with("\\long_folder_5")) << shown;
+  EXPECT_LE(textWidth, staticWidth);
 }
 
 // The dialog works from the keyboard alone: mnemonics reach the lists, arrows choose, Enter
