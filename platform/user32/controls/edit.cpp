@@ -1,6 +1,6 @@
 // edit.cpp: the "Edit" class, single-line: UTF-8 text, caret and selection by mouse and keyboard,
 // horizontal scrolling, limit, undo (one level), the clipboard and the desktop's primary selection.
-// Leaves out multi-line edits (ES_MULTILINE fails creation) and ES_CENTER/ES_RIGHT alignment.
+// Leaves out multi-line edits (ES_MULTILINE fails creation).
 //
 // Sections: state, text geometry, changing the text, selection, clipboard, drawing, message
 // handlers, window procedure, registration.
@@ -119,10 +119,19 @@ int VisibleWidth(const Edit *e) {
   return std::max(0, static_cast<int>(rc.right - rc.left) - 2 * kMargin);
 }
 
+// Client x of the text's start: scrolled, or placed by ES_CENTER/ES_RIGHT while it fits.
+int TextOriginX(Edit *e) {
+  int room = VisibleWidth(e) - TextWidth(e);
+  DWORD style = Style(e);
+  if (room > 0 && (style & ES_RIGHT)) return kMargin + room;
+  if (room > 0 && (style & ES_CENTER)) return kMargin + room / 2;
+  return kMargin - e->scrollX;
+}
+
 // The character boundary nearest to client x.
 size_t PosFromX(Edit *e, int x) {
   UpdateGeometry(e);
-  int tx = x - kMargin + e->scrollX;
+  int tx = x - TextOriginX(e);
   for (size_t k = 0; k + 1 < e->xs.size(); ++k) {
     int mid = (e->xs[k] + e->xs[k + 1]) / 2;
     if (tx < mid) return e->offsets[k];
@@ -351,7 +360,7 @@ void Paint(Edit *e, HDC hdc) {
   if (!enabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
   std::string shown = DisplayText(e);
   int top = TextTop(e);
-  int originX = kMargin - e->scrollX;
+  int originX = TextOriginX(e);
   SetBkMode(hdc, TRANSPARENT);
   IntersectClipRect(hdc, rc.left + kMargin, rc.top, rc.right - kMargin, rc.bottom);
   TextOut(hdc, originX, top, shown.c_str(), static_cast<int>(shown.size()));
@@ -432,7 +441,7 @@ void OnKillFocus(Edit *e) {
 RECT CaretRect(Edit *e) {
   RECT rc;
   GetClientRect(e->hwnd, &rc);
-  int x = kMargin - e->scrollX + TextX(e, e->caret);
+  int x = TextOriginX(e) + TextX(e, e->caret);
   if (x >= rc.right - kMargin) x = rc.right - kMargin - 1;
   int top = TextTop(e);
   return RECT{x, top, x + 1, top + e->lineHeight};

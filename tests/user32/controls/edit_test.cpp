@@ -325,6 +325,28 @@ TEST_F(EditTest, AutoScrollKeepsTheCaretInView) {
   EXPECT_EQ(darkIn(1, 57), endView) << "and back";
 }
 
+TEST_F(EditTest, AlignmentWhileTheTextFits) {
+  struct Case {
+    DWORD style;
+    bool left, right;
+  } cases[] = {{ES_LEFT, true, false}, {ES_RIGHT, false, true}, {ES_CENTER, false, false}};
+  for (const Case &c : cases) {
+    HWND e = MakeEdit(c.style, "MM", 150);
+    auto darkIn = [&](int x0, int x1) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x)
+        for (int y = 3; y < 15; ++y) n += (PixelAt(e, x, y) & 0xFFFFFF) == 0;
+      return n;
+    };
+    EXPECT_EQ(darkIn(0, 30) > 0, c.left) << c.style;
+    EXPECT_EQ(darkIn(118, 148) > 0, c.right) << c.style;
+    // A click at the right end puts the caret after the text, wherever the text is drawn.
+    Click(e, 146, 9);
+    EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{2, 2})) << c.style;
+    DestroyWindow(e);
+  }
+}
+
 TEST_F(EditTest, CaretShowsInTheFocusedEditOnlyAndBlinks) {
   HWND e = MakeEdit();
   HWND other = MakeEdit();
