@@ -156,33 +156,41 @@ bool NameLess(const std::string &a, const std::string &b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-// The names of the current folder: files matching any mask of `pattern` and the
-// subdirectories, neither hidden nor system ones, each list sorted without regard to case.
-void ListFolder(const std::string &pattern, std::vector<std::string> *files, std::vector<std::string> *dirs) {
-  constexpr DWORD kSkip = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kUnlisted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The files of the current folder that match any mask of `pattern`, neither hidden nor
+// system ones, sorted without regard to case.
+std::vector<std::string> ListFiles(const std::string &pattern) {
+  std::vector<std::string> files;
   WIN32_FIND_DATAA fd;
   for (const std::string &mask : SplitMasks(pattern)) {
     HANDLE find = FindFirstFile(mask.c_str(), &fd);
     if (find == INVALID_HANDLE_VALUE) continue;
     do {
-      if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | kSkip)) continue;
-      files->push_back(fd.cFileName);
+      if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | kUnlisted)) continue;
+      files.push_back(fd.cFileName);
     } while (FindNextFile(find, &fd));
     FindClose(find);
   }
-  std::sort(files->begin(), files->end(), NameLess);
-  files->erase(std::unique(files->begin(), files->end()), files->end());
+  std::sort(files.begin(), files.end(), NameLess);
+  files.erase(std::unique(files.begin(), files.end()), files.end());  // a name two masks matched
+  return files;
+}
+
+// The subdirectories of the current folder, as ListFiles chooses and orders files.
+std::vector<std::string> ListDirectories() {
+  std::vector<std::string> dirs;
+  WIN32_FIND_DATAA fd;
   HANDLE find = FindFirstFile("*.*", &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (fd.dwFileAttributes & kSkip)) continue;
-      if (name == "." || name == "..") continue;
-      dirs->push_back(name);
-    } while (FindNextFile(find, &fd));
-    FindClose(find);
-  }
-  std::sort(dirs->begin(), dirs->end(), NameLess);
+  if (find == INVALID_HANDLE_VALUE) return dirs;
+  do {
+    std::string name = fd.cFileName;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (fd.dwFileAttributes & kUnlisted)) continue;
+    if (name != "." && name != "..") dirs.push_back(name);
+  } while (FindNextFile(find, &fd));
+  FindClose(find);
+  std::sort(dirs.begin(), dirs.end(), NameLess);
+  return dirs;
 }
 
 // The folder as the path static shows it: whole when it fits, else the drive root, "..." and
@@ -215,8 +223,7 @@ std::string FitPath(HWND label, const std::string &dir) {
 }
 
 void FillFiles(HWND hDlg, FileDialog *d) {
-  std::vector<std::string> files, dirs;
-  ListFolder(d->pattern, &files, &dirs);
+  std::vector<std::string> files = ListFiles(d->pattern);
   HWND list = GetDlgItem(hDlg, kLst1);
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
@@ -226,8 +233,7 @@ void FillFiles(HWND hDlg, FileDialog *d) {
 }
 
 void FillDirectories(HWND hDlg) {
-  std::vector<std::string> files, dirs;
-  ListFolder("", &files, &dirs);
+  std::vector<std::string> dirs = ListDirectories();
   std::string cwd = CurrentDir();
   HWND list = GetDlgItem(hDlg, kLst2);
   SendMessage(list, WM_SETREDRAW, FALSE, 0);
