@@ -1,7 +1,7 @@
 // listbox.cpp: the "ListBox" class and the combo box's dropped list ("ComboLBox"): single,
 // multiple and extended selection, sorting, owner drawing (fixed and variable heights), scroll
-// bars, LB_DIR and the DlgDir functions. Leaves out multi-column lists, tab stops, LBS_NODATA
-// and LBS_WANTKEYBOARDINPUT (WM_VKEYTOITEM/WM_CHARTOITEM).
+// bars, LB_DIR and the DlgDir functions. Leaves out multi-column lists and LBS_NODATA (both fail
+// creation) and LB_SETTABSTOPS.
 //
 // Sections: state, geometry, owner messages, items, selection, scrolling, drawing, keyboard
 // and mouse, directory listing, message handlers, window procedure, DlgDir functions,
@@ -246,8 +246,9 @@ void DrawStringItem(ListBox *lb, HDC hdc, int index, RECT rc, HBRUSH background)
   if (!enabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
   RECT textRc = rc;
   textRc.left += kTextMargin - lb->xOffset;
-  DrawText(hdc, item.text.c_str(), static_cast<int>(item.text.size()), &textRc,
-           DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  if (Style(lb) & LBS_USETABSTOPS) format |= DT_EXPANDTABS;  // the default stops, every eight characters
+  DrawText(hdc, item.text.c_str(), static_cast<int>(item.text.size()), &textRc, format);
   SetTextColor(hdc, oldColor);
   if (lb->focused && lb->caret == index) DrawFocusRect(hdc, &rc);
 }
@@ -645,11 +646,20 @@ bool UserSelect(ListBox *lb, int index, bool shift, bool ctrl) {
   return changed;
 }
 
+// LBS_WANTKEYBOARDINPUT: the owner sees each key first (WM_VKEYTOITEM, WM_CHARTOITEM) and
+// answers -2 (handled), -1 (the list's own action) or an item to act from.
+LRESULT AskOwnerAboutKey(ListBox *lb, UINT msg, WPARAM key) {
+  if (lb->combo || !(Style(lb) & LBS_WANTKEYBOARDINPUT)) return -1;
+  return SendMessage(Owner(lb), msg, MAKEWPARAM(key, lb->caret), reinterpret_cast<LPARAM>(lb->hwnd));
+}
+
 void OnKeyDown(ListBox *lb, WPARAM vk) {
   int n = Count(lb);
-  if (n == 0) return;
+  LRESULT owner = AskOwnerAboutKey(lb, WM_VKEYTOITEM, vk);
+  if (owner == -2 || n == 0) return;
+  if (owner >= 0 && owner < n) lb->caret = static_cast<int>(owner);
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-  int from = IsMultiple(lb) ? lb->caret : (lb->curSel >= 0 ? lb->curSel : lb->caret);
+  int from = IsMultiple(lb) ? lb->caret : (lb->curSel >= 0 && owner < 0 ? lb->curSel : lb->caret);
   int page = std::max(1, FullyVisibleFrom(lb, lb->top) - 1);
   int to = from;
   switch (vk) {
@@ -684,7 +694,14 @@ void OnKeyDown(ListBox *lb, WPARAM vk) {
 
 // Typing a letter selects the next item that starts with it (string lists).
 void OnChar(ListBox *lb, WPARAM ch) {
-  if (!HasStrings(lb) || ch < 0x20 || ch == 0x7F || Count(lb) == 0) return;
+  if (!HasStrings(lb)) {
+    // A list without strings cannot search: its owner may pick the item.
+    LRESULT owner = AskOwnerAboutKey(lb, WM_CHARTOITEM, ch);
+    if (owner >= 0 && owner < Count(lb) && UserSelect(lb, static_cast<int>(owner), false, false))
+      NotifyUser(lb, LBN_SELCHANGE);
+    return;
+  }
+  if (ch < 0x20 || ch == 0x7F || Count(lb) == 0) return;
   char prefix[2] = {static_cast<char>(ch), 0};
   int from = IsMultiple(lb) ? lb->caret : lb->curSel;
   LRESULT found = Find(lb, from, prefix, false);

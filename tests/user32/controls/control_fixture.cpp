@@ -65,6 +65,10 @@ LRESULT CALLBACK ControlTest::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
       case WM_HSCROLL:
         if (lParam) t->scrolls_.push_back({msg, wParam});
         return 0;
+      case WM_VKEYTOITEM:
+      case WM_CHARTOITEM:
+        t->keyToItem_.push_back(wParam);
+        return t->keyToItemAnswer_;
     }
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

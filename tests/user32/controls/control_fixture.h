@@ -68,7 +68,9 @@ class ControlTest : public ::testing::Test {
   bool answerCompare_ = false;   // false: DefWindowProc answers (0)
   HBRUSH ctlColorBrush_ = nullptr;  // answered to WM_CTLCOLOR* when set
   std::vector<UINT> ctlColorAsked_;
-  std::vector<std::pair<UINT, WPARAM>> scrolls_;  // WM_VSCROLL/WM_HSCROLL from SB_CTL bars
+  std::vector<std::pair<UINT, WPARAM>> scrolls_;
+  LRESULT keyToItemAnswer_ = -1;  // what WM_VKEYTOITEM and WM_CHARTOITEM answer
+  std::vector<WPARAM> keyToItem_;  // their wParams  // WM_VSCROLL/WM_HSCROLL from SB_CTL bars
 
   static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -413,6 +413,33 @@ TEST_F(ListBoxTest, ItemFromPointAndCaretIndex) {
   EXPECT_EQ(SendMessage(lb, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
+TEST_F(ListBoxTest, WantKeyboardInputAsksTheOwnerFirst) {
+  HWND lb = MakeList(LBS_WANTKEYBOARDINPUT, 100, {"a", "b", "c", "d"});
+  SetFocus(lb);
+  struct Case {
+    LRESULT answer;
+    int selAfterDown;
+  } cases[] = {{-2, -1}, {-1, 0}, {2, 2}};  // handled; the list's own; act on item 2 (nothing was selected)
+  for (const Case &c : cases) {
+    SendMessage(lb, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    keyToItemAnswer_ = c.answer;
+    keyToItem_.clear();
+    Key(ks::kDown);
+    ASSERT_EQ(keyToItem_.size(), 1u);
+    EXPECT_EQ(LOWORD(keyToItem_[0]), VK_DOWN);
+    EXPECT_EQ(static_cast<int>(SendMessage(lb, LB_GETCURSEL, 0, 0)), c.selAfterDown) << c.answer;
+  }
+  // A list without strings asks with WM_CHARTOITEM for typed characters.
+  HWND od = MakeList(LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT);
+  for (ULONG_PTR d : {1, 2, 3}) SendMessage(od, LB_ADDSTRING, 0, static_cast<LPARAM>(d));
+  SetFocus(od);
+  keyToItemAnswer_ = 1;
+  keyToItem_.clear();
+  Type("z");
+  EXPECT_FALSE(keyToItem_.empty());
+  EXPECT_EQ(SendMessage(od, LB_GETCURSEL, 0, 0), 1);
+}
+
 TEST_F(ListBoxTest, IntegralHeightShowsWholeItems) {
   HWND whole = MakeList(0, 100);
   HWND exact = MakeList(LBS_NOINTEGRALHEIGHT, 100);
