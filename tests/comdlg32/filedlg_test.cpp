@@ -211,6 +211,16 @@ Step PressOk() {
   return [](HWND dlg) { ClickCentre(GetDlgItem(dlg, IDOK)); };
 }
 
+// A step that answers the message box the dialog raised, keeping its text.
+Step Answer(std::string *text, int button) {
+  return [text, button](HWND dlg) {
+    HWND box = OwnedPopup(dlg);
+    ASSERT_TRUE(box) << "no message box";
+    *text = Text(GetDlgItem(box, kMessageText));
+    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  };
+}
+
 // ---- What the lists show ----
 
 TEST_F(FileDialogTest, FileListFollowsTheChosenFilter) {
@@ -360,6 +370,31 @@ TEST_F(FileDialogTest, ChoosingADriveGoesToItsCurrentDirectory) {
   EXPECT_TRUE(dirs.empty()) << "a drive's root has no [..]";
   EXPECT_EQ(path, "D:\\");
   EXPECT_EQ(back.substr(0, 3), "C:\\");
+}
+
+// A drive that cannot be entered is reported, and the combo goes back to the folder's drive.
+TEST_F(FileDialogTest, ADriveThatCannotBeEnteredIsReportedAndNotChosen) {
+  std::string table =
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + tree_.path() + "/gone rw - ext4 /dev/sdb1 rw\n";
+  kernel32::SetMountInfoForTesting(table.c_str());
+  root_ = PlatformPath(tree_.path());
+  ofn_.lpstrInitialDir = root_.c_str();
+  std::string message, chosen, path;
+  BOOL result = Run({[](HWND dlg) {
+                       SetFocus(GetDlgItem(dlg, kCmb2));
+                       display::headless::TypeKey(display::keysym::kDown);
+                     },
+                     Answer(&message, IDOK),
+                     [&](HWND dlg) {
+                       chosen = Text(GetDlgItem(dlg, kCmb2));
+                       path = CurrentDir();
+                     },
+                     Escape()});
+  kernel32::SetMountInfoForTesting(nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_NE(message.find("Path does not exist."), std::string::npos) << message;
+  EXPECT_EQ(chosen, "c:");
+  EXPECT_EQ(path, root_);
 }
 
 // ---- Moving between folders ----
@@ -617,16 +652,6 @@ TEST_F(FileDialogTest, OwnerIsDisabledWhileTheDialogRuns) {
   EXPECT_EQ(ownerOfDialog, owner);
   EXPECT_TRUE(IsWindowEnabled(owner));
   DestroyWindow(owner);
-}
-
-// A step that answers the message box the dialog raised, keeping its text.
-Step Answer(std::string *text, int button) {
-  return [text, button](HWND dlg) {
-    HWND box = OwnedPopup(dlg);
-    ASSERT_TRUE(box) << "no message box";
-    *text = Text(GetDlgItem(box, kMessageText));
-    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-  };
 }
 
 // What the flags ask or warn about before a name is returned. A warning, or a question
