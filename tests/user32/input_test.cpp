@@ -64,7 +64,7 @@ TEST_F(InputTest, ClicksRoutePastTransparentAndDisabledWindows) {
       EXPECT_EQ(GET_Y_LPARAM(r.lParam), 175 - 100 - 20);
       EXPECT_EQ(r.wParam & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
     }
-  (void)inOff;
+  EXPECT_EQ(GetParent(inOff), off);
 }
 
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
@@ -140,7 +140,9 @@ TEST_F(InputTest, ActivationMovesBetweenTopLevelsAndRemembersTheFocus) {
       EXPECT_EQ(LOWORD(r.wParam), WA_INACTIVE);
       EXPECT_EQ(reinterpret_cast<HWND>(r.lParam), second);
     }
-    if (r.hwnd == second && r.msg == WM_ACTIVATE) EXPECT_EQ(reinterpret_cast<HWND>(r.lParam), first);
+    if (r.hwnd == second && r.msg == WM_ACTIVATE) {
+      EXPECT_EQ(reinterpret_cast<HWND>(r.lParam), first);
+    }
   }
   SetActiveWindow(first);
   EXPECT_EQ(GetFocus(), edit);  // the first window's focus came back
@@ -210,7 +212,9 @@ TEST_F(InputTest, CaptureTakesEveryMouseMessage) {
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_EQ(moves[0].first, a);
   for (const Rec &r : Log())
-    if (r.msg == WM_MOUSEMOVE) EXPECT_EQ(GET_X_LPARAM(r.lParam), 120);  // a's client coordinates
+    if (r.msg == WM_MOUSEMOVE) {
+      EXPECT_EQ(GET_X_LPARAM(r.lParam), 120);  // a's client coordinates
+    }
   Log().clear();
   SetCapture(b);
   ASSERT_FALSE(Log().empty());
@@ -338,7 +342,7 @@ TEST_F(InputTest, KeyStateFollowsInput) {
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 33);
   EXPECT_EQ(p.y, 44);
-  (void)h;
+  EXPECT_EQ(GetFocus(), h);
 }
 
 }  // namespace

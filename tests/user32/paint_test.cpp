@@ -160,7 +160,7 @@ TEST_F(PaintTest, SiblingsAboveClipWithClipSiblings) {
   EXPECT_EQ(PixelAt(top, 5, 5), 0xFF0000u);
   EXPECT_EQ(PixelAt(top, 20, 20), 0xFFFFFFu);  // the sibling above keeps its pixels
   EXPECT_EQ(PixelAt(top, 50, 50), 0xFF0000u);
-  (void)above;
+  EXPECT_EQ(GetWindow(top, GW_CHILD), above);
 }
 
 TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {

@@ -41,7 +41,9 @@ TEST_F(WindowTest, CreationSendsTheDocumentedSequence) {
   RECT rc;
   GetClientRect(top, &rc);
   for (const Rec &r : Log())
-    if (r.hwnd == top && r.msg == WM_SIZE) EXPECT_EQ(r.lParam, MAKELPARAM(rc.right, rc.bottom));
+    if (r.hwnd == top && r.msg == WM_SIZE) {
+      EXPECT_EQ(r.lParam, MAKELPARAM(rc.right, rc.bottom));
+    }
 }
 
 TEST_F(WindowTest, NoParentNotifyStyleSuppressesTheNotification) {
@@ -184,11 +186,15 @@ TEST_F(WindowTest, ExtraBytesAreBoundsChecked) {
     if (c.pointer) {
       SetWindowLongPtr(h, c.index, 0x1122334455667788LL);
       LONG_PTR v = GetWindowLongPtr(h, c.index);
-      if (c.ok) EXPECT_EQ(v, 0x1122334455667788LL);
+      if (c.ok) {
+        EXPECT_EQ(v, 0x1122334455667788LL);
+      }
     } else {
       SetWindowLong(h, c.index, 0x5A5A1234);
       LONG v = GetWindowLong(h, c.index);
-      if (c.ok) EXPECT_EQ(v, 0x5A5A1234);
+      if (c.ok) {
+        EXPECT_EQ(v, 0x5A5A1234);
+      }
     }
     EXPECT_EQ(GetLastError(), c.ok ? 0u : static_cast<DWORD>(ERROR_INVALID_INDEX));
   }

@@ -47,8 +47,12 @@ TEST_F(WinPosTest, SetWindowPosAnnouncesMovesAndSizes) {
                                                  {child, WM_WINDOWPOSCHANGED}, {child, WM_SIZE}, {child, WM_MOVE}};
   EXPECT_EQ(Filtered({WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}), expected);
   for (const Rec &r : Log()) {
-    if (r.msg == WM_SIZE) EXPECT_EQ(r.lParam, MAKELPARAM(58, 48));  // inside the border
-    if (r.msg == WM_MOVE) EXPECT_EQ(r.lParam, MAKELPARAM(21, 26));  // the client origin in the parent
+    if (r.msg == WM_SIZE) {
+      EXPECT_EQ(r.lParam, MAKELPARAM(58, 48));  // inside the border
+    }
+    if (r.msg == WM_MOVE) {
+      EXPECT_EQ(r.lParam, MAKELPARAM(21, 26));  // the client origin in the parent
+    }
   }
   RECT r;
   GetWindowRect(child, &r);
