@@ -546,6 +546,16 @@ TEST_F(FileDialogTest, ClickingAFileFillsTheEditAndDoubleClickChoosesIt) {
   EXPECT_EQ(posix, tree_.path() + "/" + unicode);
 }
 
+// A Linux name that is not valid UTF-8 still names its file when chosen from the list.
+TEST_F(FileDialogTest, NameThatIsNotUtf8RoundTrips) {
+  const std::string odd = "bad\xFF\xFEname.txt";
+  tree_.MakeFile(odd, "x");
+  ASSERT_TRUE(Run({[&](HWND dlg) { ClickItem(GetDlgItem(dlg, kLst1), odd, 2); }}));
+  std::string posix;
+  ASSERT_TRUE(kernel32::PlatformToPosix(file_, &posix));
+  EXPECT_EQ(posix, tree_.path() + "/" + odd);
+}
+
 TEST_F(FileDialogTest, ReadOnlyBoxReportsItsStateAndHidesOnRequest) {
   ofn_.Flags = OFN_READONLY;
   bool checkedAtStart = false;
