@@ -1,7 +1,9 @@
 // button.cpp: the "Button" class: push buttons (default border switched by BM_SETSTYLE), check
-// boxes, radio buttons and group boxes. Leaves out three-state, owner-drawn, icon and bitmap buttons.
+// boxes, radio buttons and group boxes, with their label alignments. Leaves out three-state,
+// owner-drawn, push-like, icon and bitmap buttons (creating one fails).
 //
 // Sections: state, drawing, clicking, message handlers, window procedure, registration.
+#include <algorithm>
 #include <memory>
 
 #include "user32/controls/controls.h"
@@ -41,6 +43,51 @@ std::string WindowText(HWND hwnd) {
 
 // ---- Drawing ----
 
+// How a button's label is laid out: one line unless BS_MULTILINE; BS_LEFT/BS_RIGHT/BS_CENTER
+// (else the type's own alignment) across, BS_TOP/BS_BOTTOM/BS_VCENTER (else centred) down.
+struct LabelLayout {
+  UINT format;  // DrawText flags across (DT_LEFT/DT_CENTER/DT_RIGHT, DT_SINGLELINE or DT_WORDBREAK)
+  DWORD vertical;
+};
+
+LabelLayout LabelStyle(DWORD style, UINT defaultAlign) {
+  LabelLayout l;
+  l.format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+  switch (style & BS_CENTER) {
+    case BS_LEFT: l.format |= DT_LEFT; break;
+    case BS_RIGHT: l.format |= DT_RIGHT; break;
+    case BS_CENTER: l.format |= DT_CENTER; break;
+    default: l.format |= defaultAlign; break;
+  }
+  l.vertical = style & BS_VCENTER;
+  return l;
+}
+
+// The rectangle the label takes inside `bounds` (where it is drawn, and the focus rectangle).
+RECT PlaceLabel(HDC hdc, const std::string &text, RECT bounds, const LabelLayout &l) {
+  RECT calc = bounds;
+  DrawText(hdc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &calc,
+           (l.format & ~(DT_CENTER | DT_RIGHT)) | DT_CALCRECT);
+  int width = std::min(calc.right - calc.left, bounds.right - bounds.left);
+  int height = calc.bottom - calc.top;
+  RECT rc;
+  if (l.vertical == BS_TOP)
+    rc.top = bounds.top;
+  else if (l.vertical == BS_BOTTOM)
+    rc.top = bounds.bottom - height;
+  else
+    rc.top = bounds.top + ((bounds.bottom - bounds.top) - height) / 2;
+  rc.bottom = rc.top + height;
+  if (l.format & DT_CENTER)
+    rc.left = bounds.left + ((bounds.right - bounds.left) - width) / 2;
+  else if (l.format & DT_RIGHT)
+    rc.left = bounds.right - width;
+  else
+    rc.left = bounds.left;
+  rc.right = rc.left + width;
+  return rc;
+}
+
 // The text of a button, "&" marking the mnemonic; a disabled button's text is embossed.
 void DrawLabel(HDC hdc, const std::string &text, RECT rc, UINT format, bool enabled) {
   SetBkMode(hdc, TRANSPARENT);
@@ -51,23 +98,6 @@ void DrawLabel(HDC hdc, const std::string &text, RECT rc, UINT format, bool enab
   painter::DrawDisabledText(hdc, text.c_str(), static_cast<int>(text.size()), rc, format);
 }
 
-// The rectangle the label takes with `format`, inside `bounds`, for the focus rectangle.
-RECT LabelRect(HDC hdc, const std::string &text, RECT bounds, UINT format) {
-  RECT calc = bounds;
-  DrawText(hdc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &calc,
-           (format & ~(DT_VCENTER | DT_CENTER | DT_RIGHT)) | DT_CALCRECT);
-  int width = calc.right - calc.left, height = calc.bottom - calc.top;
-  RECT rc;
-  rc.top = bounds.top + ((bounds.bottom - bounds.top) - height) / 2;
-  rc.bottom = rc.top + height;
-  if (format & DT_CENTER)
-    rc.left = bounds.left + ((bounds.right - bounds.left) - width) / 2;
-  else
-    rc.left = bounds.left;
-  rc.right = rc.left + width;
-  return rc;
-}
-
 void PaintPushButton(Button *b, HDC hdc, RECT rc, const std::string &text, bool enabled, bool isDefault) {
   // The parent is asked as documented; a push button does not use the brush it returns.
   ControlColors(b->hwnd, hdc, WM_CTLCOLORBTN);
@@ -75,25 +105,34 @@ void PaintPushButton(Button *b, HDC hdc, RECT rc, const std::string &text, bool 
   RECT textRc = face;
   if (b->pushed) OffsetRect(&textRc, 1, 1);
   SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
-  DrawLabel(hdc, text, textRc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+  LabelLayout l = LabelStyle(ControlStyle(b->hwnd), DT_CENTER);
+  DrawLabel(hdc, text, PlaceLabel(hdc, text, textRc, l), l.format, enabled);
   if (b->focused) painter::DrawButtonFocus(hdc, face);
 }
 
+// The box (or circle) at the left, or at the right with BS_LEFTTEXT, and the label beside it.
 void PaintCheckOrRadio(Button *b, HDC hdc, RECT rc, const std::string &text, bool enabled, bool radio) {
   HBRUSH background = ControlColors(b->hwnd, hdc, WM_CTLCOLORSTATIC);
   FillRect(hdc, &rc, background);
+  DWORD style = ControlStyle(b->hwnd);
+  bool boxRight = (style & BS_LEFTTEXT) != 0;
   int box = radio ? painter::kRadioSize : painter::kCheckBoxSize;
   int top = rc.top + ((rc.bottom - rc.top) - box) / 2;
+  int boxX = boxRight ? rc.right - box : rc.left;
   if (radio)
-    painter::DrawRadioButton(hdc, rc.left, top, b->check == BST_CHECKED, b->pushed, !enabled);
+    painter::DrawRadioButton(hdc, boxX, top, b->check == BST_CHECKED, b->pushed, !enabled);
   else
-    painter::DrawCheckBox(hdc, rc.left, top, b->check == BST_CHECKED ? 1 : 0, b->pushed, !enabled);
+    painter::DrawCheckBox(hdc, boxX, top, b->check == BST_CHECKED ? 1 : 0, b->pushed, !enabled);
   RECT textRc = rc;
-  textRc.left = rc.left + painter::kCheckBoxSize + 4;
-  UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
-  DrawLabel(hdc, text, textRc, format, enabled);
+  if (boxRight)
+    textRc.right = rc.right - painter::kCheckBoxSize - 4;
+  else
+    textRc.left = rc.left + painter::kCheckBoxSize + 4;
+  LabelLayout l = LabelStyle(style, DT_LEFT);
+  RECT label = PlaceLabel(hdc, text, textRc, l);
+  DrawLabel(hdc, text, label, l.format, enabled);
   if (b->focused) {
-    RECT focus = LabelRect(hdc, text, textRc, format);
+    RECT focus = label;
     InflateRect(&focus, 1, 1);
     IntersectRect(&focus, &focus, &rc);
     DrawFocusRect(hdc, &focus);
@@ -109,7 +148,7 @@ void PaintGroupBox(Button *b, HDC hdc, RECT rc, const std::string &text, bool en
   painter::DrawEtched(hdc, frame, BF_RECT);
   if (text.empty()) return;
   RECT textRc = {rc.left + 8, rc.top, rc.right - 8, rc.top + tm.tmHeight};
-  RECT label = LabelRect(hdc, text, textRc, DT_LEFT | DT_SINGLELINE);
+  RECT label = PlaceLabel(hdc, text, textRc, LabelLayout{DT_LEFT | DT_SINGLELINE, BS_TOP});
   label.left -= 2;
   label.right += 2;
   IntersectRect(&label, &label, &rc);
@@ -182,7 +221,9 @@ bool PointInClient(HWND hwnd, int x, int y) {
 // ---- Message handlers ----
 
 LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs) {
-  if (!IsSupportedType(static_cast<DWORD>(cs->style) & BS_TYPEMASK)) {
+  // Image buttons and push-like check boxes are not drawn here: they fail clearly.
+  if (!IsSupportedType(static_cast<DWORD>(cs->style) & BS_TYPEMASK) ||
+      (cs->style & (BS_ICON | BS_BITMAP | BS_PUSHLIKE))) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }

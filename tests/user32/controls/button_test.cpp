@@ -165,6 +165,20 @@ TEST_F(ButtonTest, FontAndColoursAskedOfTheParent) {
   EXPECT_NE(std::find(ctlColorAsked_.begin(), ctlColorAsked_.end(), WM_CTLCOLORSTATIC), ctlColorAsked_.end());
 }
 
+TEST_F(ButtonTest, LabelPlacementAndUnsupportedKinds) {
+  // The check box's white box sits at the left, or at the right with BS_LEFTTEXT.
+  HWND left = Create("Button", "Box", BS_AUTOCHECKBOX, 10, 10, 100, 16);
+  HWND right = Create("Button", "Box", BS_AUTOCHECKBOX | BS_LEFTTEXT, 10, 30, 100, 16);
+  EXPECT_EQ(PixelAt(left, 6, 8), 0xFFFFFFu);
+  EXPECT_NE(PixelAt(left, 94, 8), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(right, 94, 8), 0xFFFFFFu);
+  EXPECT_NE(PixelAt(right, 6, 8), 0xFFFFFFu);
+  // Kinds this class does not draw fail to be created.
+  for (DWORD style : {static_cast<DWORD>(BS_3STATE), static_cast<DWORD>(BS_OWNERDRAW),
+                      static_cast<DWORD>(BS_PUSHBUTTON | BS_ICON), static_cast<DWORD>(BS_AUTOCHECKBOX | BS_PUSHLIKE)})
+    EXPECT_FALSE(Create("Button", "x", style, 0, 0, 20, 20)) << style;
+}
+
 TEST_F(ButtonTest, Screenshots) {
   HWND def = Create("Button", "&Default", BS_DEFPUSHBUTTON, 10, 10, 75, 23);
   HWND push = Create("Button", "&Pushed", BS_PUSHBUTTON, 95, 10, 75, 23);
@@ -176,6 +190,9 @@ TEST_F(ButtonTest, Screenshots) {
   HWND r1 = Create("Button", "&Radio on", BS_AUTORADIOBUTTON | WS_GROUP, 10, 70, 100, 16);
   HWND r2 = Create("Button", "Radio off", BS_AUTORADIOBUTTON, 120, 70, 100, 16);
   HWND grp = Create("Button", "&Group", BS_GROUPBOX | WS_GROUP, 10, 95, 330, 60);
+  Create("Button", "Left text", BS_AUTOCHECKBOX | BS_LEFTTEXT, 20, 115, 100, 16);
+  Create("Button", "A label on two lines", BS_PUSHBUTTON | BS_MULTILINE, 140, 112, 75, 36);
+  Create("Button", "Right", BS_PUSHBUTTON | BS_RIGHT, 230, 115, 90, 23);
   (void)def;
   (void)off;
   (void)unc;
