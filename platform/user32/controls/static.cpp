@@ -1,5 +1,6 @@
 // static.cpp: the "Static" class: text (left, centred, right, no-wrap, simple), icons, filled
-// rectangles, frames and etched lines. Leaves out bitmaps, enhanced metafiles and owner drawing.
+// rectangles, frames and etched lines. Leaves out bitmaps, enhanced metafiles and owner drawing
+// (creating one fails).
 #include <memory>
 #include <string>
 
@@ -58,11 +59,23 @@ HICON LoadNamedIcon(HWND hwnd, const char *name) {
   return LoadIcon(instance, name);
 }
 
-// An icon control takes the size of its icon (the system icon size, which DrawIcon draws).
+// An icon control takes the size of its icon (the system icon size, which DrawIcon draws), keeping
+// its top left, or its bottom right with SS_RIGHTJUST; with SS_CENTERIMAGE it keeps its size and
+// centres the icon.
 void SizeToIcon(Static *s) {
-  if (!s->icon) return;
-  SetWindowPos(s->hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DWORD style = ControlStyle(s->hwnd);
+  if (!s->icon || (style & SS_CENTERIMAGE)) return;
+  int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+  if (style & SS_RIGHTJUST) {
+    RECT wr;
+    GetWindowRect(s->hwnd, &wr);
+    POINT br = {wr.right, wr.bottom};
+    HWND parent = GetParent(s->hwnd);
+    if (parent) ScreenToClient(parent, &br);
+    SetWindowPos(s->hwnd, nullptr, br.x - cx, br.y - cy, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  SetWindowPos(s->hwnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Drawing ----
@@ -77,6 +90,8 @@ UINT TextFormat(DWORD style) {
     default: format |= DT_LEFT | DT_WORDBREAK; break;
   }
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  // SS_CENTERIMAGE centres a single line of text vertically.
+  if (style & SS_CENTERIMAGE) format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
   return format;
 }
 
@@ -95,7 +110,13 @@ void PaintText(Static *s, HDC hdc, RECT rc) {
 void PaintIcon(Static *s, HDC hdc, RECT rc) {
   HBRUSH background = ControlColors(s->hwnd, hdc, WM_CTLCOLORSTATIC);
   FillRect(hdc, &rc, background);
-  if (s->icon) DrawIcon(hdc, 0, 0, s->icon);
+  if (!s->icon) return;
+  int x = 0, y = 0;
+  if (ControlStyle(s->hwnd) & SS_CENTERIMAGE) {
+    x = ((rc.right - rc.left) - GetSystemMetrics(SM_CXICON)) / 2;
+    y = ((rc.bottom - rc.top) - GetSystemMetrics(SM_CYICON)) / 2;
+  }
+  DrawIcon(hdc, x, y, s->icon);
 }
 
 // Rectangles and frames in the documented colours: black = window frame, grey = desktop
@@ -134,6 +155,9 @@ LRESULT OnNcCreate(HWND hwnd, const CREATESTRUCT *cs) {
   auto s = std::make_unique<Static>();
   s->hwnd = hwnd;
   SetControlState(hwnd, s.release());
+  // SS_SUNKEN is the half-sunken edge that the frame draws for WS_EX_STATICEDGE.
+  if (cs->style & SS_SUNKEN)
+    SetWindowLong(hwnd, GWL_EXSTYLE, static_cast<LONG>(cs->dwExStyle | WS_EX_STATICEDGE));
   // An icon control's text names its icon; the text itself is kept as given.
   return DefWindowProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs));
 }

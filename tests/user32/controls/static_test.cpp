@@ -108,6 +108,28 @@ TEST_F(StaticTest, IconsByNameAndMessage) {
   EXPECT_GT(DarkPixels(s, 0, 0, 32, 32), 0) << "the icon is drawn";
 }
 
+TEST_F(StaticTest, SunkenCentredAndRightJustified) {
+  HWND sunken = Create("Static", "x", SS_LEFT | SS_SUNKEN, 10, 10, 60, 20);
+  EXPECT_TRUE(GetWindowLong(sunken, GWL_EXSTYLE) & WS_EX_STATICEDGE);
+  RECT rc;
+  GetClientRect(sunken, &rc);
+  EXPECT_EQ(rc.right, 58) << "inside the one-pixel edge";
+  // A centred icon keeps the control's size; a right-justified one keeps its bottom right.
+  HWND centred = Create("Static", "#32512", SS_ICON | SS_CENTERIMAGE, 100, 10, 60, 50);
+  GetClientRect(centred, &rc);
+  EXPECT_EQ(rc.right, 60);
+  EXPECT_EQ(rc.bottom, 50);
+  EXPECT_EQ(PixelAt(centred, 1, 1), PixelAt(centred, 59, 49)) << "the corners are background";
+  HWND justified = Create("Static", "#32512", SS_ICON | SS_RIGHTJUST, 200, 10, 60, 50);
+  RECT wr;
+  GetWindowRect(justified, &wr);
+  POINT br = {wr.right, wr.bottom};
+  ScreenToClient(parent_, &br);
+  EXPECT_EQ(br.x, 260);
+  EXPECT_EQ(br.y, 60);
+  EXPECT_EQ(wr.right - wr.left, GetSystemMetrics(SM_CXICON));
+}
+
 TEST_F(StaticTest, RectanglesAndFramesInTheirColours) {
   struct Case {
     DWORD style;
