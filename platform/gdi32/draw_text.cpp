@@ -1,6 +1,6 @@
 // draw_text.cpp: DrawText: formatted text in a rectangle: alignment, line breaks, word wrap,
-// "&" prefixes, tab expansion, end ellipsis, and measuring (DT_CALCRECT).
-// Path and word ellipses, DT_MODIFYSTRING and right-to-left reading are not offered.
+// "&" prefixes, tab expansion, end, word and path ellipses, and measuring (DT_CALCRECT).
+// DT_MODIFYSTRING and right-to-left reading are not offered.
 // Sections: prefixes; lines; measuring; drawing; DrawText.
 #include <algorithm>
 #include <cstring>
@@ -165,6 +165,48 @@ void EndEllipsis(const Layout &lay, Marked *line, int width) {
   line->underline.resize(line->text.size(), false);
 }
 
+Marked Join(const Marked &a, const std::string &middle, const Marked &b) {
+  Marked out = a;
+  out.text += middle;
+  out.underline.resize(out.text.size(), false);
+  out.text += b.text;
+  out.underline.insert(out.underline.end(), b.underline.begin(), b.underline.end());
+  return out;
+}
+
+// Puts "..." in the middle of a line that is wider than `width`, keeping as much as fits of
+// what follows the last backslash, then as much as fits of the start. A line without a
+// backslash is shortened at its end.
+void PathEllipsis(const Layout &lay, Marked *line, int width) {
+  const std::string &s = line->text;
+  if (Width(lay, s) <= width) return;
+  size_t slash = s.rfind('\\');
+  if (slash == std::string::npos) {
+    EndEllipsis(lay, line, width);
+    return;
+  }
+  Marked head = Slice(*line, 0, slash), tail = Slice(*line, slash, s.size());
+  int dots = Width(lay, "...");
+  int room = width - dots - Width(lay, tail.text);
+  if (room >= 0) {
+    size_t keep = 0, i = 0;
+    int x = 0;
+    while (i < head.text.size()) {
+      size_t next = i;
+      x = Advance(lay, head.text, &next, x);
+      if (x > room) break;
+      keep = i = next;
+    }
+    *line = Join(Slice(head, 0, keep), "...", tail);
+    return;
+  }
+  // Even the last part does not fit: its end is kept after the dots.
+  size_t from = 0;
+  while (from < tail.text.size() && dots + Width(lay, tail.text.substr(from)) > width)
+    from += CharLen(tail.text, from);
+  *line = Join(Marked{}, "...", Slice(tail, from, tail.text.size()));
+}
+
 // ---- Drawing ----
 void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int y, const RECT *clip,
               bool drawText, bool drawUnderlines) {
@@ -198,7 +240,7 @@ void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int
   }
 }
 
-constexpr UINT kUnsupported = DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING | DT_RTLREADING;
+constexpr UINT kUnsupported = DT_MODIFYSTRING | DT_RTLREADING;
 
 }  // namespace
 }  // namespace gdi
@@ -240,8 +282,13 @@ extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
     else
       lines.push_back(line);
   }
-  if (format & DT_END_ELLIPSIS)
-    for (Marked &line : lines) EndEllipsis(lay, &line, rectWidth);
+  // The end of the text gets an end ellipsis; with a word ellipsis every line that does not
+  // fit is cut at its end; a path ellipsis goes in each line's middle.
+  if ((format & DT_END_ELLIPSIS) && !lines.empty()) EndEllipsis(lay, &lines.back(), rectWidth);
+  for (Marked &line : lines) {
+    if (format & DT_WORD_ELLIPSIS) EndEllipsis(lay, &line, rectWidth);
+    if (format & DT_PATH_ELLIPSIS) PathEllipsis(lay, &line, rectWidth);
+  }
 
   int total = lineHeight * int(lines.size());
   int y = lprc->top;

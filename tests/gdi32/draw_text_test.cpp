@@ -183,6 +183,42 @@ TEST_F(DrawTextTest, EndEllipsisShortensWhatDoesNotFit) {
   EXPECT_EQ(Calc("short", RECT{0, 0, width, 0}, DT_SINGLELINE | DT_END_ELLIPSIS).right, Width("short"));
 }
 
+TEST_F(DrawTextTest, EndEllipsisMarksOnlyTheEndOfTheText) {
+  int width = Width("first line");
+  // The first line is cut by the clip alone; the last gets the dots.
+  RECT r = Calc("first line is long\nlast line is long", RECT{0, 0, width, 0}, DT_END_ELLIPSIS);
+  EXPECT_EQ(r.right, Width("first line is long"));
+  RECT last = Calc("last line is long", RECT{0, 0, width, 0}, DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_LE(last.right, width);
+  // A word ellipsis cuts every line that does not fit.
+  r = Calc("first line is long\nlast line is long", RECT{0, 0, width, 0}, DT_WORD_ELLIPSIS);
+  EXPECT_LE(r.right, width);
+}
+
+TEST_F(DrawTextTest, PathEllipsisKeepsTheLastPartOfAPath) {
+  const char *path = "C:\\WINDOWS\\SYSTEM\\PROGMAN.EXE";
+  int width = Width("C:\\WIN...\\PROGMAN.EXE") + 1;
+  RECT r = Calc(path, RECT{0, 0, width, 0}, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+  EXPECT_LE(r.right, width);
+  EXPECT_GE(r.right, Width("...\\PROGMAN.EXE"));
+  // Drawn, it shows the file name: compare with drawing the expected text.
+  RECT box{0, 0, width, 20};
+  DrawText(c_.dc(), path, -1, &box, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+  Canvas want(160, 80);
+  HGDIOBJ old = SelectObject(want.dc(), font_);
+  SetBkMode(want.dc(), TRANSPARENT);
+  DrawText(want.dc(), "C:\\WIN...\\PROGMAN.EXE", -1, &box, DT_SINGLELINE);
+  SelectObject(want.dc(), old);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 160; ++x) ASSERT_EQ(c_.At(x, y), want.At(x, y)) << x << "," << y;
+  // Too narrow even for the file name: its end stays after the dots.
+  r = Calc(path, RECT{0, 0, Width("...MAN.EXE"), 0}, DT_SINGLELINE | DT_PATH_ELLIPSIS);
+  EXPECT_EQ(r.right, Width("...MAN.EXE"));
+  // A path that fits is left alone.
+  EXPECT_EQ(Calc("C:\\A.EXE", RECT{0, 0, 150, 0}, DT_SINGLELINE | DT_PATH_ELLIPSIS).right,
+            Width("C:\\A.EXE"));
+}
+
 TEST_F(DrawTextTest, ClipsToTheRectangleUnlessNoClip) {
   RECT r{10, 10, 30, 30};
   DrawText(c_.dc(), "MMMMMMMMMM", -1, &r, DT_SINGLELINE);
@@ -204,7 +240,7 @@ TEST_F(DrawTextTest, EditControlLeavesOutAPartlyVisibleLastLine) {
 
 TEST_F(DrawTextTest, UnsupportedFormatsFail) {
   RECT r{0, 0, 50, 20};
-  for (UINT flag : {UINT(DT_PATH_ELLIPSIS), UINT(DT_WORD_ELLIPSIS), UINT(DT_MODIFYSTRING)}) {
+  for (UINT flag : {UINT(DT_MODIFYSTRING), UINT(DT_RTLREADING)}) {
     SetLastError(0);
     EXPECT_EQ(DrawText(c_.dc(), "x", -1, &r, flag), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
