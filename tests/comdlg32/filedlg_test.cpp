@@ -37,11 +37,17 @@ HWND dialog = nullptr;
 std::string dialogTitle;
 bool timedOut = false;
 
+HWND OwnedPopup(HWND owner);
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!dialog) dialog = FindWindow(nullptr, dialogTitle.c_str());
   if (!dialog || !IsWindow(dialog)) return;
   if (++ticks > 400) {  // a step that never led anywhere: give up so the test can fail
     timedOut = true;
+    if (HWND box = OwnedPopup(dialog)) {  // a message box nobody expected: answer it first
+      PostMessage(box, WM_COMMAND, IDOK, 0);
+      PostMessage(box, WM_COMMAND, IDNO, 0);
+    }
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     return;
   }
