@@ -305,6 +305,8 @@ void Paint(Combo *c, HDC hdc) {
 
 // ---- The edit child ----
 
+std::string FieldText(Combo *c);
+
 // The edit child is subclassed so that the combo's keys reach the combo, and so that a dialog
 // lets Enter and Esc through while the list is dropped.
 LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -331,7 +333,16 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 void OnEditCommand(Combo *c, int code) {
   switch (code) {
     case EN_CHANGE:
-      if (!c->settingText) NotifyParent(c->hwnd, CBN_EDITCHANGE);
+      if (c->settingText) break;
+      // While the list is down, the first item that starts with the typed text is highlighted.
+      if (c->dropped) {
+        std::string typed = FieldText(c);
+        LRESULT found = typed.empty() ? LB_ERR
+                                      : ToList(c, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(typed.c_str()));
+        if (found >= 0) ToList(c, LB_SETCURSEL, static_cast<WPARAM>(found));
+      }
+      NotifyParent(c->hwnd, CBN_EDITCHANGE);
       break;
     case EN_UPDATE:
       if (!c->settingText) NotifyParent(c->hwnd, CBN_EDITUPDATE);

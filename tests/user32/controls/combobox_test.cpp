@@ -197,6 +197,17 @@ TEST_F(ComboBoxTest, TheDroppedListIsADesktopPopupDrivenByTheMouse) {
   EXPECT_EQ(Changes(), (std::vector<Note>{N(CBN_SELENDCANCEL), N(CBN_CLOSEUP)}));
 }
 
+TEST_F(ComboBoxTest, TypingWhileDroppedHighlightsTheMatchingItem) {
+  HWND c = MakeCombo(CBS_DROPDOWN, {"alpha", "beta", "gamma"});
+  SetFocus(c);
+  Key(ks::kF1 + 3);
+  Type("g");
+  EXPECT_EQ(Text(c), "g");
+  Key(ks::kReturn);
+  EXPECT_EQ(Text(c), "gamma");
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+}
+
 TEST_F(ComboBoxTest, DropDownListKeys) {
   HWND c = MakeCombo(CBS_DROPDOWNLIST);
   SetFocus(c);
