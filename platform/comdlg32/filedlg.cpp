@@ -93,10 +93,14 @@ constexpr WORD kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kC
 // What the dialog ends with besides IDOK and IDCANCEL.
 constexpr INT_PTR kEndBufferTooSmall = 100;
 
-constexpr DWORD kSupportedFlags =
-    OFN_READONLY | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NOVALIDATE |
-    OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_CREATEPROMPT | OFN_SHAREAWARE |
-    OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE | 0x00020000 /* OFN_NONETWORKBUTTON: there is none */;
+// The flags this dialog honours. Some hold by construction: there is no network button, long
+// names are always shown, shortcuts are never followed, no test file is made and no sharing
+// is checked.
+constexpr DWORD kSupportedFlags = OFN_READONLY | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                                  OFN_NOVALIDATE | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST |
+                                  OFN_FILEMUSTEXIST | OFN_CREATEPROMPT | OFN_SHAREAWARE |
+                                  OFN_NOREADONLYRETURN | OFN_NOTESTFILECREATE | OFN_NONETWORKBUTTON |
+                                  OFN_NODEREFERENCELINKS | OFN_LONGNAMES;
 
 user::DialogTemplateBuilder BuildTemplate(const char *title, bool save, bool readOnlyBox) {
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;

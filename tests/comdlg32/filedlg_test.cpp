@@ -629,7 +629,9 @@ TEST_F(FileDialogTest, BadStructuresAndUnsupportedFlagsFailWithoutADialog) {
       {"multiple selection", [](OPENFILENAMEA *o) { o->Flags = OFN_ALLOWMULTISELECT; }, CDERR_DIALOGFAILURE},
       {"template", [](OPENFILENAMEA *o) { o->Flags = OFN_ENABLETEMPLATE; }, CDERR_DIALOGFAILURE},
       {"help button", [](OPENFILENAMEA *o) { o->Flags = OFN_SHOWHELP; }, CDERR_DIALOGFAILURE},
-      {"an undefined flag", [](OPENFILENAMEA *o) { o->Flags = 0x00080000; }, CDERR_DIALOGFAILURE},
+      {"explorer look", [](OPENFILENAMEA *o) { o->Flags = OFN_EXPLORER; }, CDERR_DIALOGFAILURE},
+      {"short names", [](OPENFILENAMEA *o) { o->Flags = OFN_NOLONGNAMES; }, CDERR_DIALOGFAILURE},
+      {"an undefined flag", [](OPENFILENAMEA *o) { o->Flags = 0x80000000; }, CDERR_DIALOGFAILURE},
       {"no buffer", [](OPENFILENAMEA *o) { o->lpstrFile = nullptr; }, CDERR_INITIALIZATION},
   };
   for (const auto &c : cases) {
@@ -696,6 +698,10 @@ TEST_F(FileDialogTest, FlagsWarnOrAskBeforeANameIsReturned) {
       {"read-only refused", true, OFN_NOREADONLYRETURN, "locked.txt", "read-only", IDOK, false},
       {"read-only allowed", true, 0, "locked.txt", nullptr, 0, true},
       {"folder name that is not there", false, 0, "nowhere\\", "The filename is not valid.", IDOK, false},
+      {"flags that hold by construction", false,
+       OFN_NONETWORKBUTTON | OFN_LONGNAMES | OFN_NODEREFERENCELINKS | OFN_SHAREAWARE | OFN_NOTESTFILECREATE |
+           OFN_NOVALIDATE,
+       "a.txt", nullptr, 0, true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
