@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "display/display.h"
+#include "gdi32/gdi_internal.h"
 #include "user32/user_internal.h"
 
 namespace {
@@ -107,3 +108,9 @@ extern "C" int WINAPI GetSystemMetrics(int nIndex) {
 }
 
 extern "C" UINT WINAPI GetDoubleClickTime(void) { return 500; }
+
+// gdi32 draws with "(HBRUSH)(COLOR_x + 1)" brushes through this table; it cannot call user32
+// itself, so the table is handed to it when this file is linked in.
+namespace {
+const bool colorSourceSet = (gdi::SetSystemColorSource(GetSysColor), true);
+}
