@@ -240,6 +240,15 @@ extern "C" LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPAR
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
       return OnCtlColor(Msg, reinterpret_cast<HDC>(wParam));
+    case WM_SETREDRAW:
+      // Redrawing is turned off by clearing the visible flag without hiding anything; turning
+      // it back on leaves the repainting to the caller.
+      if (wParam) {
+        w->style |= WS_VISIBLE;
+      } else {
+        w->style &= ~WS_VISIBLE;
+      }
+      return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hWnd) ReleaseCapture();
       return 0;

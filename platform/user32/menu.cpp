@@ -139,6 +139,26 @@ void FillSystemMenu(HMENU h, Window *w) {
 }
 
 }  // namespace
+
+// Before the system menu shows, its standard items follow the window's state (Close is left as
+// the program set it).
+void UpdateSystemMenu(Window *w) {
+  Menu *m = w->sysMenu ? Get(w->sysMenu) : nullptr;
+  if (!m) return;
+  DWORD s = w->style;
+  auto set = [&](UINT id, bool enabled) {
+    Menu *owner = nullptr;
+    size_t index = 0;
+    if (Item *it = Find(m, id, MF_BYCOMMAND, &owner, &index))
+      it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (enabled ? 0 : MF_GRAYED);
+  };
+  set(SC_RESTORE, (s & (WS_MINIMIZE | WS_MAXIMIZE)) != 0);
+  set(SC_MOVE, !(s & WS_MAXIMIZE));
+  set(SC_SIZE, (s & WS_THICKFRAME) && !(s & (WS_MINIMIZE | WS_MAXIMIZE)));
+  set(SC_MINIMIZE, (s & WS_MINIMIZEBOX) && !(s & WS_MINIMIZE));
+  set(SC_MAXIMIZE, (s & WS_MAXIMIZEBOX) && !(s & WS_MAXIMIZE));
+}
+
 }  // namespace user
 
 using namespace user;

@@ -339,7 +339,9 @@ LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam) {
         Window *top = TopLevelOf(w);
         RECT wr = WindowScreenRect(top);
         Frame f = FrameOf(top->style, top->exStyle);
-        TrackPopupMenu(GetSystemMenu(top->handle, FALSE), TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + f.border,
+        HMENU menu = GetSystemMenu(top->handle, FALSE);
+        UpdateSystemMenu(top);
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + f.border,
                        wr.top + f.border + f.caption, 0, top->handle, nullptr);
       }
       return 0;

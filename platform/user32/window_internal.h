@@ -144,6 +144,9 @@ LRESULT NcLButtonDown(Window *w, int hit, POINT screen);
 LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam);
 void FrameDragLoop(Window *w, POINT start, int edges);  // edges: WMSZ_ side, 0 = move
 
+// ---- menus (menu.cpp) ----
+void UpdateSystemMenu(Window *w);
+
 // ---- position (winpos.cpp) ----
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 void ShowTopLevelSurface(Window *w, bool show);

@@ -95,6 +95,20 @@ TEST_F(MenuTest, AClickChoosesAndNotifiesTheOwner) {
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 40, 30, 0, owner, nullptr), 0);
 }
 
+TEST_F(MenuTest, TheSystemMenuFollowsTheWindowStateWhenShown) {
+  HWND h = MakeTop("state", WS_OVERLAPPED | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  HMENU m = GetSystemMenu(h, FALSE);
+  EXPECT_EQ(GetMenuState(m, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  ShowWindow(h, SW_MINIMIZE);
+  MakeTop("keys go here", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400, 0, 100, 100);
+  Pump();
+  hl::TypeKey(display::keysym::kEscape);
+  SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  EXPECT_EQ(GetMenuState(m, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(m, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+}
+
 TEST_F(MenuTest, TheSystemMenuCommandsTheWindow) {
   HWND h = MakeTop("sys", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 300, 200);
   Pump();

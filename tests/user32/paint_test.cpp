@@ -64,6 +64,22 @@ TEST_F(PaintTest, OnlyInvalidWindowsArePaintedParentsFirst) {
   EXPECT_FALSE(GetUpdateRect(b, &r, FALSE));
 }
 
+TEST_F(PaintTest, SetRedrawFalseHoldsPaintingBack) {
+  HWND h = MakeTop("redraw", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  SendMessage(h, WM_SETREDRAW, FALSE, 0);
+  EXPECT_FALSE(IsWindowVisible(h));
+  EXPECT_TRUE(hl::SurfaceVisible(user::FromHandle(h)->surface));  // nothing was hidden
+  Log().clear();
+  InvalidateRect(h, nullptr, TRUE);
+  Pump();
+  EXPECT_TRUE(PaintedWindows().empty());
+  SendMessage(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(PaintedWindows(), std::vector<HWND>{h});
+}
+
 TEST_F(PaintTest, ValidationRemovesTheUpdateArea) {
   HWND h = MakeTop("v", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   Pump();
