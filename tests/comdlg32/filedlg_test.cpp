@@ -607,13 +607,37 @@ TEST_F(FileDialogTest, CancelEscapeAndTheCloseBoxReturnFalseWithNoError) {
   }
 }
 
+// The path and its zero must fit; when they do not, the size needed is in the first two bytes
+// (when the buffer has two bytes to hold it).
 TEST_F(FileDialogTest, TooSmallABufferReturnsTheSizeNeeded) {
-  ofn_.nMaxFile = 8;
-  ASSERT_FALSE(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "a.txt"); }, PressOk()}));
-  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
-  WORD needed = 0;
-  std::memcpy(&needed, file_, sizeof needed);
-  EXPECT_EQ(needed, (root_ + "\\a.txt").size() + 1);
+  const size_t needed = (root_ + "\\a.txt").size() + 1;
+  const struct {
+    DWORD size;
+    bool fits;
+  } cases[] = {
+      {static_cast<DWORD>(needed), true}, {static_cast<DWORD>(needed - 1), false}, {8, false}, {1, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    Reset();
+    std::memset(file_, 'z', sizeof file_);
+    file_[0] = 0;
+    ofn_.nMaxFile = c.size;
+    EXPECT_EQ(Run({[](HWND dlg) { SetDlgItemText(dlg, kEdt1, "a.txt"); }, PressOk()}), c.fits ? TRUE : FALSE);
+    EXPECT_EQ(file_[c.size], 'z') << "written past nMaxFile";
+    if (c.fits) {
+      EXPECT_EQ(CommDlgExtendedError(), 0u);
+      EXPECT_EQ(std::string(file_), root_ + "\\a.txt");
+      continue;
+    }
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    if (c.size >= 2) {
+      WORD size = 0;
+      std::memcpy(&size, file_, sizeof size);
+      EXPECT_EQ(size, needed);
+    } else {
+      EXPECT_EQ(file_[0], 0) << "a one-byte buffer cannot hold the size";
+    }
+  }
 }
 
 TEST_F(FileDialogTest, BadStructuresAndUnsupportedFlagsFailWithoutADialog) {
