@@ -20,8 +20,8 @@ bool IsInitialized();
 bool RegisterBuiltinClass(const WNDCLASSEXA &wc);
 
 // Each built-in class's file defines its registration function, which calls
-// RegisterBuiltinClass; Initialize calls them all, in this order. Until a file lands, a weak
-// empty default (weak_defaults.cpp) keeps the build linking.
+// RegisterBuiltinClass; Initialize calls them all, in this order, so every one of them is
+// linked into any program that makes a window.
 void RegisterButtonClass();     // "Button"     controls/button.cpp
 void RegisterEditClass();       // "Edit"       controls/edit.cpp
 void RegisterStaticClass();     // "Static"     controls/static.cpp
@@ -32,9 +32,8 @@ void RegisterScrollBarClass();  // "ScrollBar"  controls/scrollbar.cpp
 void RegisterDialogClass();     // "#32770"     dialog*.cpp
 
 // A window's own scroll bars (WS_VSCROLL, WS_HSCROLL) live in its non-client area: the core
-// lays them out and calls these from WM_NCPAINT and WM_NCLBUTTONDOWN. The scroll-bar file
-// defines them; the weak defaults draw an empty trough with its arrow buttons and ignore
-// clicks. `vert`/`horz` are in window coordinates of `windowDC`, empty when absent.
+// lays them out and calls these from WM_NCPAINT and WM_NCLBUTTONDOWN; controls/scrollbar.cpp
+// defines them. `vert`/`horz` are in window coordinates of `windowDC`, empty when absent.
 void PaintWindowScrollBars(HWND hwnd, HDC windowDC, const RECT &vert, const RECT &horz);
 void WindowScrollBarClick(HWND hwnd, int hitCode, POINT screen);
 
