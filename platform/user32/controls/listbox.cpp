@@ -881,9 +881,7 @@ std::vector<std::string> SortedNames(std::vector<std::string> names) {
   return names;
 }
 
-// LB_DIR: files matching `spec` with the attributes asked for, every directory of the spec's
-// folder as "[name]" (the file pattern does not filter them, so ".." always shows below the
-// root), drives as "[-x-]". Returns the index of the last item added, or LB_ERR.
+// The names FindFirstFile gives for `pattern`: files with the wanted attributes, directories.
 void FindNames(const std::string &pattern, UINT attrs, bool exclusive, bool wantFiles, bool wantDirs,
                std::vector<std::string> *files, std::vector<std::string> *dirs) {
   WIN32_FIND_DATAA fd;
@@ -913,11 +911,14 @@ void FindNames(const std::string &pattern, UINT attrs, bool exclusive, bool want
   FindClose(find);
 }
 
-LRESULT OnDir(ListBox *lb, UINT attrs, LPCSTR spec) {
+// LB_DIR: files matching `request` with the attributes asked for, every directory of its
+// folder as "[name]" (the file pattern does not filter them, so ".." always shows below the
+// root), drives as "[-x-]". Returns the index of the last item added, or LB_ERR.
+LRESULT OnDir(ListBox *lb, UINT attrs, LPCSTR request) {
   bool exclusive = (attrs & (DDL_EXCLUSIVE | DDL_DRIVES)) != 0;
   std::vector<std::string> files, dirs, drives;
-  if (spec && *spec) {
-    std::string pattern = spec;
+  if (request && *request) {
+    std::string pattern = request;
     FindNames(pattern, attrs, exclusive, true, false, &files, &dirs);
     if (attrs & DDL_DIRECTORY) {
       size_t cut = pattern.find_last_of("\\/:");
@@ -1224,19 +1225,19 @@ void RegisterComboLBoxClass() { RegisterControlClass("ComboLBox", ComboLBoxProc,
 // directory to the path's directory and shows it in the path static. The buffer keeps only the
 // file pattern afterwards.
 int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath, UINT uFileType) {
-  std::string spec = lpPathSpec && *lpPathSpec ? lpPathSpec : "*.*";
+  std::string request = lpPathSpec && *lpPathSpec ? lpPathSpec : "*.*";
   std::string dir, pattern;
-  DWORD attrs = user::HasWildcard(spec) ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(spec.c_str());
+  DWORD attrs = user::HasWildcard(request) ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(request.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    dir = spec;
+    dir = request;
     pattern = "*.*";
   } else {
-    size_t cut = spec.find_last_of("\\/:");
+    size_t cut = request.find_last_of("\\/:");
     if (cut == std::string::npos) {
-      pattern = spec;
+      pattern = request;
     } else {
-      dir = spec.substr(0, cut + 1);
-      pattern = spec.substr(cut + 1);
+      dir = request.substr(0, cut + 1);
+      pattern = request.substr(cut + 1);
       if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':')
         dir.pop_back();
     }

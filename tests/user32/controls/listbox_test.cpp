@@ -472,20 +472,20 @@ struct DirFixture {
 
 TEST_F(ListBoxTest, DirListsFilesDirectoriesAndDrives) {
   DirFixture dir("list");
-  auto spec = [&](const char *pattern) { return dir.name + "\\" + pattern; };
+  auto inFolder = [&](const char *pattern) { return dir.name + "\\" + pattern; };
   HWND lb = MakeList(LBS_SORT);
-  LRESULT last = SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)spec("*.txt").c_str());
+  LRESULT last = SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)inFolder("*.txt").c_str());
   EXPECT_EQ(Items(lb), (std::vector<std::string>{"a.TXT", "b.txt"}));
   EXPECT_EQ(last, 1);
   SendMessage(lb, LB_RESETCONTENT, 0, 0);
-  SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)spec("*.*").c_str());
+  SendMessage(lb, LB_DIR, DDL_DIRECTORY | DDL_EXCLUSIVE, (LPARAM)inFolder("*.*").c_str());
   EXPECT_EQ(Items(lb), (std::vector<std::string>{"[..]", "[sub]"}));
   SendMessage(lb, LB_RESETCONTENT, 0, 0);
   SendMessage(lb, LB_DIR, DDL_DRIVES, (LPARAM) "*.*");
   std::vector<std::string> drives = Items(lb);
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0], "[-c-]");
-  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)spec("*.none").c_str()), LB_ERR) << "nothing matched";
+  EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)inFolder("*.none").c_str()), LB_ERR) << "nothing matched";
 }
 
 TEST_F(ListBoxTest, DlgDirListAndSelect) {
@@ -494,10 +494,10 @@ TEST_F(ListBoxTest, DlgDirListAndSelect) {
   GetCurrentDirectory(MAX_PATH, saved);
   HWND lb = MakeList(LBS_SORT);
   HWND path = Create("Static", "", SS_LEFT, 200, 10, 200, 20, 60);
-  char spec[MAX_PATH];
-  snprintf(spec, sizeof spec, "%s\\*.txt", dir.name.c_str());
-  ASSERT_TRUE(DlgDirList(parent_, spec, kId, 60, DDL_DIRECTORY));
-  EXPECT_STREQ(spec, "*.txt") << "the buffer keeps the pattern";
+  char inFolder[MAX_PATH];
+  snprintf(inFolder, sizeof inFolder, "%s\\*.txt", dir.name.c_str());
+  ASSERT_TRUE(DlgDirList(parent_, inFolder, kId, 60, DDL_DIRECTORY));
+  EXPECT_STREQ(inFolder, "*.txt") << "the buffer keeps the pattern";
   char cwd[MAX_PATH], shown[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, cwd);
   GetWindowText(path, shown, MAX_PATH);
