@@ -293,6 +293,14 @@ bool ChangeFolder(HWND hDlg, FileDialog *d, const std::string &dir) {
   return true;
 }
 
+// The folder before the separator at `cut`: "a\\b" of "a\\b\\*.txt", keeping the separator
+// only where it makes a root ("\\", "x:\\") and a drive alone as "x:".
+std::string FolderPart(const std::string &text, size_t cut) {
+  std::string dir = text.substr(0, cut + 1);
+  if (dir.size() > 1 && dir.back() != ':' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
+  return dir;
+}
+
 std::string ItemText(HWND list, LRESULT index) {
   LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (len == LB_ERR) return {};
@@ -423,9 +431,7 @@ void OnOk(HWND hDlg, FileDialog *d) {
   if (HasWildcard(typed)) {
     size_t cut = typed.find_last_of("\\/:");
     if (cut != std::string::npos) {
-      std::string dir = typed.substr(0, cut + 1);
-      if (dir.size() > 1 && dir.back() != ':' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
-      if (!ChangeFolder(hDlg, d, dir)) return;
+      if (!ChangeFolder(hDlg, d, FolderPart(typed, cut))) return;
     }
     d->pattern = cut == std::string::npos ? typed : typed.substr(cut + 1);
     SetEditText(hDlg, d->pattern);
@@ -509,9 +515,7 @@ void OnInitDialog(HWND hDlg, FileDialog *d) {
   size_t cut = name.find_last_of("\\/:");
   bool placed = false;
   if (cut != std::string::npos) {
-    std::string dir = name.substr(0, cut + 1);
-    if (dir.size() > 1 && dir.back() != ':' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
-    if (SetCurrentDirectory(dir.c_str())) {
+    if (SetCurrentDirectory(FolderPart(name, cut).c_str())) {
       placed = true;
       name = name.substr(cut + 1);
     }
