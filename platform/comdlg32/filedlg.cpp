@@ -293,8 +293,8 @@ bool ChangeFolder(HWND hDlg, FileDialog *d, const std::string &dir) {
   return true;
 }
 
-// The folder before the separator at `cut`: "a\\b" of "a\\b\\*.txt", keeping the separator
-// only where it makes a root ("\\", "x:\\") and a drive alone as "x:".
+// The folder before the separator at `cut` ("a\b" of "a\b\*.txt"), keeping the separator only
+// where it makes a root ("\" or "x:\"); a drive alone stays "x:".
 std::string FolderPart(const std::string &text, size_t cut) {
   std::string dir = text.substr(0, cut + 1);
   if (dir.size() > 1 && dir.back() != ':' && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
