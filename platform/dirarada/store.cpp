@@ -189,20 +189,28 @@ std::string IconPath(const Root &root, const std::string &id, unsigned k) {
 
 // ---- The lock ----
 
+// The root's lock file stays open for the life of the process (reopened after a fork, since
+// a shared open file would share the lock too); each change takes and drops the flock.
 class RootLock {
  public:
   explicit RootLock(const Root &root) {
     if (!MakeFolders(root.Apps(), root.common)) return;
     std::string path = root.Apps() + "/.lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(root));
-    if (fd_ >= 0 && root.common) fchmod(fd_, FileMode(root));
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
+    static std::map<std::string, std::pair<pid_t, int>> open;
+    auto &[owner, fd] = open[path];
+    struct stat held, named;
+    bool same = fd >= 0 && owner == getpid() && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+                held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+    if (!same) {
+      if (fd >= 0 && owner == getpid()) close(fd);
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(root));
+      owner = getpid();
+      if (fd >= 0 && root.common) fchmod(fd, FileMode(root));
     }
+    if (fd >= 0 && flock(fd, LOCK_EX) == 0) fd_ = fd;
   }
   ~RootLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
+    if (fd_ >= 0) flock(fd_, LOCK_UN);
   }
   bool Held() const { return fd_ >= 0; }
 
