@@ -95,9 +95,9 @@ void PaintDirtyFrames(const std::vector<Window *> &list) {
     if (Window *w = FromHandle(h); w && w->ncDirty) PaintNonClient(w);
 }
 
-// Converts waiting display events into input messages. A button press stops the draining
-// once its message is queued, so that a loop it starts (a caption drag, a button held down)
-// reads the events that follow it itself, as they come.
+// Converts waiting display events into input messages. A button or key press stops the
+// draining once its message is queued, so that a loop it starts (a caption drag, a button held
+// down, a menu) reads the events that follow it itself, as they come.
 void DrainDisplay(HWND filter, UINT min, UINT max) {
   if (initState != 1) return;
   MSG m;
@@ -105,15 +105,17 @@ void DrainDisplay(HWND filter, UINT min, UINT max) {
   display::Event ev;
   for (int i = 0; i < 4096 && display::NextEvent(&ev, 0); ++i) {
     HandleDisplayEvent(ev);
-    if (ev.type != display::EventType::ButtonDown) continue;
+    if (ev.type != display::EventType::ButtonDown && ev.type != display::EventType::KeyDown) continue;
     if (TakeFrom(input, &m, filter, min, max, false)) break;
   }
   ApplyFocusChange();
 }
 
 bool Fetch(MSG *msg, HWND filter, UINT min, UINT max, bool remove) {
-  DrainDisplay(filter, min, max);
+  // Posted messages come before input: the display is read only when none is waiting.
   if (TakeFrom(posted, msg, filter, min, max, remove)) return true;
+  DrainDisplay(filter, min, max);
+  if (TakeFrom(posted, msg, filter, min, max, remove)) return true;  // posted by the conversion
   if (TakeFrom(input, msg, filter, min, max, remove)) {
     if (remove) {
       messageTime = msg->time;

@@ -116,6 +116,17 @@ TEST_F(MenuTest, TheSystemMenuCommandsTheWindow) {
   SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' ');
   Pump();
   EXPECT_FALSE(IsWindow(h));
+
+  // The same from the keyboard: Alt+Space opens the menu, its mnemonic chooses.
+  HWND k = MakeTop("keys", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  using namespace display::keysym;
+  hl::InjectKey(kAltL, true);
+  hl::TypeKey(kSpace);
+  hl::InjectKey(kAltL, false);
+  hl::TypeKey('c');
+  Pump();
+  EXPECT_FALSE(IsWindow(k));
 }
 
 }  // namespace
