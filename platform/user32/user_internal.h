@@ -48,6 +48,11 @@ HFONT SystemFont();
 //   managed, undecorated (the layer draws the frame), transient for its owner.
 // - A popup's surface appears above every managed surface; give it capture (SetCapture)
 //   to see clicks outside it: they arrive with coordinates outside its client area.
+// - A popup-surface window is never activated and cannot take the focus: the window that
+//   opened it keeps both (keys keep going to it).
+// - Modal loops that read raw input (caption drags, caption buttons, TrackPopupMenu) see the
+//   events after the press that started them: the queue stops converting display events at
+//   each button or key press until its message is taken.
 
 // The window under a screen point, as the input routing sees it (topmost enabled, visible,
 // HTTRANSPARENT skipped), with the hit-test code; null when none of ours is there.
