@@ -102,17 +102,26 @@ void SendParentNotify(Window *w, UINT msg, POINT screen) {
 
 unsigned VkOfButton(int button) { return button == 1 ? VK_LBUTTON : button == 3 ? VK_RBUTTON : VK_MBUTTON; }
 
+void SetDown(unsigned vk, bool down) {
+  if (down) {
+    keyState[vk] |= 0x80;
+  } else {
+    keyState[vk] &= ~0x80;
+  }
+}
+
 void SyncModifiers(unsigned mods) {
-  auto set = [](unsigned vk, bool down) {
-    if (down) {
-      keyState[vk] |= 0x80;
-    } else {
-      keyState[vk] &= ~0x80;
-    }
-  };
-  set(VK_SHIFT, mods & display::ModShift);
-  set(VK_CONTROL, mods & display::ModControl);
-  set(VK_MENU, mods & display::ModAlt);
+  SetDown(VK_SHIFT, mods & display::ModShift);
+  SetDown(VK_CONTROL, mods & display::ModControl);
+  SetDown(VK_MENU, mods & display::ModAlt);
+}
+
+// A pointer move reports the buttons held, so a release that never arrived is not believed
+// for long.
+void SyncButtons(unsigned mods) {
+  SetDown(VK_LBUTTON, mods & display::ModButton1);
+  SetDown(VK_MBUTTON, mods & display::ModButton2);
+  SetDown(VK_RBUTTON, mods & display::ModButton3);
 }
 
 }  // namespace
@@ -159,6 +168,7 @@ void HandlePointerEvent(const display::Event &ev) {
   if (ev.type == display::EventType::ButtonUp) kind = 1;
   if (kind >= 0 && ev.button >= 1 && ev.button <= 3) UpdateKeyState(VkOfButton(ev.button), kind == 0);
   SyncModifiers(ev.modifiers);
+  if (ev.type == display::EventType::PointerMove) SyncButtons(ev.modifiers);
   if (kind >= 0 && (ev.button < 1 || ev.button > 3)) return;
 
   if (ev.type == display::EventType::Wheel) {

@@ -216,13 +216,15 @@ RECT DraggedRect(const RECT &orig, int edges, int dx, int dy, POINT minSize) {
 
 }  // namespace
 
-// Follows the mouse until its button is released (Esc puts the window back): moves the window
-// or, with `edges` (a WMSZ_ value), drags that side of its frame.
-void FrameDragLoop(Window *w, POINT start, int edges) {
+// Moves the window or, with `sizing`, drags the side `edges` (a WMSZ_ value) of its frame, until
+// the mouse button is released (Esc puts the window back). From the keyboard (`keyboard`, as
+// the system menu's Move and Size start it) the arrows move by 8 pixels, and for sizing the
+// first arrow picks the side; Enter or a click ends it.
+void FrameDragLoop(Window *w, POINT start, bool sizing, int edges, bool keyboard) {
   HWND h = w->handle;
   RECT orig = w->rect;
   POINT minSize{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  if (edges) {
+  if (sizing) {
     MINMAXINFO mmi{};
     mmi.ptMinTrackSize = minSize;
     int sw = 0, sh = 0;
@@ -234,33 +236,51 @@ void FrameDragLoop(Window *w, POINT start, int edges) {
   }
   auto place = [&](const RECT &r) {
     SetPos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-           (edges ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
+           (sizing ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!FromHandle(h)) return;
+    if (Window *top = TopLevelOf(w)) UpdateWindow(top->handle);
+    FlushSurfaces();
   };
+  int dx = 0, dy = 0;  // the keyboard's offset
   SetCapture(h);
   Send(w, WM_ENTERSIZEMOVE, 0, 0);
   for (;;) {
     if (!FromHandle(h)) return;
     display::Event ev;
     if (!NextDisplayEvent(&ev, 50)) {
-      if (GetCapture() != h || !(GetKeyState(VK_LBUTTON) & 0x8000)) break;
+      if (GetCapture() != h || (!keyboard && !(GetKeyState(VK_LBUTTON) & 0x8000))) break;
       continue;
     }
-    if (ev.type == display::EventType::PointerMove) {
+    unsigned vk = ev.vk & 0xFF;
+    if (ev.type == display::EventType::PointerMove && !keyboard) {
       NoteInputTime(ev.time ? ev.time : Now(), POINT{ev.rootX, ev.rootY});
+      if (sizing && !edges) continue;
       place(DraggedRect(orig, edges, ev.rootX - start.x, ev.rootY - start.y, minSize));
-      if (!FromHandle(h)) return;
-      if (Window *top = TopLevelOf(w)) UpdateWindow(top->handle);
-      FlushSurfaces();
-    } else if (ev.type == display::EventType::ButtonUp && ev.button == 1) {
+    } else if (ev.type == display::EventType::ButtonUp && ev.button == 1 && !keyboard) {
       UpdateKeyState(VK_LBUTTON, false);
-      place(DraggedRect(orig, edges, ev.rootX - start.x, ev.rootY - start.y, minSize));
+      if (!sizing || edges) place(DraggedRect(orig, edges, ev.rootX - start.x, ev.rootY - start.y, minSize));
       break;
-    } else if (ev.type == display::EventType::KeyDown && (ev.vk & 0xFF) == VK_ESCAPE) {
+    } else if (ev.type == display::EventType::ButtonDown && keyboard) {
+      UpdateKeyState(ev.button == 1 ? VK_LBUTTON : ev.button == 3 ? VK_RBUTTON : VK_MBUTTON, true);
+      break;  // a click keeps the place reached
+    } else if (ev.type == display::EventType::KeyDown && vk == VK_ESCAPE) {
       place(orig);
       break;
+    } else if (ev.type == display::EventType::KeyDown && keyboard && vk == VK_RETURN) {
+      break;
+    } else if (ev.type == display::EventType::KeyDown && keyboard &&
+               (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN)) {
+      if (sizing && !edges)
+        edges = vk == VK_LEFT ? WMSZ_LEFT : vk == VK_RIGHT ? WMSZ_RIGHT : vk == VK_UP ? WMSZ_TOP : WMSZ_BOTTOM;
+      int step = 8;
+      if (vk == VK_LEFT) dx -= step;
+      if (vk == VK_RIGHT) dx += step;
+      if (vk == VK_UP) dy -= step;
+      if (vk == VK_DOWN) dy += step;
+      place(DraggedRect(orig, sizing ? edges : 0, dx, dy, minSize));
     } else if (ev.type == display::EventType::KeyDown || ev.type == display::EventType::KeyUp) {
-      UpdateKeyState(ev.vk & 0xFF, ev.type == display::EventType::KeyDown);
-    } else {
+      UpdateKeyState(vk, ev.type == display::EventType::KeyDown);
+    } else if (ev.type != display::EventType::PointerMove && ev.type != display::EventType::ButtonUp) {
       HandleDisplayEvent(ev);
     }
   }
@@ -322,17 +342,20 @@ LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam) {
       ShowWindow(w->handle, SW_RESTORE);
       return 0;
     case SC_MOVE:
-    case SC_SIZE:
-      // Moving and sizing with the keyboard are not supported: the loop follows the mouse from
-      // where it was pressed.
-      if (GetKeyState(VK_LBUTTON) & 0x8000) {
-        POINT start = PointOf(lParam);
-        if (!lParam) GetCursorPos(&start);
-        int edges = (cmd & 0xFFF0) == SC_SIZE ? static_cast<int>(cmd & 0x0F) : 0;
-        if ((cmd & 0xFFF0) == SC_SIZE && (edges < WMSZ_LEFT || edges > WMSZ_BOTTOMRIGHT)) return 0;
-        FrameDragLoop(w, start, edges);
-      }
+    case SC_SIZE: {
+      // With the mouse button held the loop follows the mouse from where it was pressed;
+      // otherwise (the system menu, the keyboard) the arrows drive it.
+      bool sizing = (cmd & 0xFFF0) == SC_SIZE;
+      if (sizing && !(w->style & WS_THICKFRAME)) return 0;
+      if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) return 0;
+      int edges = sizing ? static_cast<int>(cmd & 0x0F) : 0;
+      if (edges > WMSZ_BOTTOMRIGHT) return 0;
+      bool mouse = (GetKeyState(VK_LBUTTON) & 0x8000) != 0 && (!sizing || edges);
+      POINT start = PointOf(lParam);
+      if (!lParam) GetCursorPos(&start);
+      FrameDragLoop(w, start, sizing, edges, !mouse);
       return 0;
+    }
     case SC_KEYMENU:
     case SC_MOUSEMENU:
       if (w->style & WS_SYSMENU) {

@@ -142,7 +142,8 @@ LRESULT NcHitTest(Window *w, POINT screen);
 void NcPaint(Window *w, HDC windowDC);
 LRESULT NcLButtonDown(Window *w, int hit, POINT screen);
 LRESULT SysCommand(Window *w, WPARAM cmd, LPARAM lParam);
-void FrameDragLoop(Window *w, POINT start, int edges);  // edges: WMSZ_ side, 0 = move
+// Moves the window or drags a side of its frame (edges: a WMSZ_ value) with the mouse or keys.
+void FrameDragLoop(Window *w, POINT start, bool sizing, int edges, bool keyboard);
 
 // ---- menus (menu.cpp) ----
 void UpdateSystemMenu(Window *w);

@@ -109,6 +109,35 @@ TEST_F(MenuTest, TheSystemMenuFollowsTheWindowStateWhenShown) {
   EXPECT_EQ(GetMenuState(m, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
 }
 
+TEST_F(MenuTest, MoveAndSizeFromTheSystemMenuFollowTheArrows) {
+  HWND h = MakeTop("arrows", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  Pump();
+  using namespace display::keysym;
+  struct Case {
+    const char *name;
+    std::vector<uint32_t> keys;
+    RECT expected;
+  } cases[] = {
+      {"move", {'m', kRight, kRight, kDown, kReturn}, {116, 108, 416, 308}},
+      {"escape puts it back", {'m', kLeft, kEscape}, {116, 108, 416, 308}},
+      {"size: the first arrow picks the side", {'s', kRight, kRight, kReturn}, {116, 108, 432, 308}},
+      {"size the top", {'s', kUp, kReturn}, {116, 100, 432, 308}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t k : c.keys) hl::TypeKey(k);
+    SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 TEST_F(MenuTest, TheSystemMenuCommandsTheWindow) {
   HWND h = MakeTop("sys", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 300, 200);
   Pump();

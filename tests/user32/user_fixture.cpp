@@ -83,6 +83,9 @@ void UserTest::SetUp() {
 }
 
 void UserTest::TearDown() {
+  // Input still waiting is taken first: a surface's events go with it, and a button release
+  // lost that way would leave the button down for the next test.
+  Pump();
   std::vector<HWND> tops;
   for (user::Window *t : user::TopLevels()) tops.push_back(t->handle);
   for (HWND h : tops) DestroyWindow(h);
