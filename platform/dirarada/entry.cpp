@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "kernel32/utf8.h"
+
 namespace dirarada {
 
 std::string EscapeValue(std::string_view value) {
@@ -112,26 +114,12 @@ bool ReadDesktopEntry(std::string_view text, std::map<std::string, std::string> 
 }
 
 bool IsStorableText(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) return false;
-    if (c < 0x80) {
-      i++;
-      continue;
-    }
-    int extra = (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-    if (extra < 0 || i + extra >= text.size()) return false;
-    unsigned codePoint = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; k++) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if ((extra == 2 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
-        (extra == 3 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
-      return false;
-    i += extra + 1;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    int len = kernel32::DecodeUtf8(bytes + i, text.size() - i, &c);
+    if (len == 0 || c < 0x20 || c == 0x7F) return false;
+    i += static_cast<size_t>(len);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "kernel32/utf8.h"
 
 namespace display {
 namespace {
@@ -216,22 +217,8 @@ uint32_t KeysymToCodepoint(uint32_t sym) {
 }
 
 void AppendUtf8(std::string *out, uint32_t cp) {
-  if (cp >= 0xD800 && cp <= 0xDFFF) return;
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp <= 0x10FFFF) {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  if (kernel32::IsSurrogate(cp) || cp > 0x10FFFF) return;
+  kernel32::AppendUtf8(cp, out);
 }
 
 std::string KeyText(uint32_t sym, unsigned modifiers) {

@@ -4,34 +4,17 @@
 #include <algorithm>
 
 #include "gdi32/gdi_private.h"
+#include "kernel32/utf8.h"
 
 namespace gdi {
 
 uint32_t DecodeUtf8(const char *s, int n, int *i) {
-  auto byte = [&](int k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(*i);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
-  if (len == 1) {
-    ++*i;
-    return b0;
-  }
-  if (len == 0 || *i + len > n) {
-    ++*i;
-    return 0xFFFD;
-  }
-  uint32_t cp = b0 & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    unsigned char b = byte(*i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++*i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {  // overlong or not a scalar
-    ++*i;
-    return 0xFFFD;
+  char32_t cp;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(s);
+  int len = kernel32::DecodeUtf8(bytes + *i, static_cast<size_t>(n - *i), &cp);
+  if (len == 0) {  // one U+FFFD for the one byte
+    cp = 0xFFFD;
+    len = 1;
   }
   *i += len;
   return cp;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel32/casefold.h"
+#include "kernel32/utf8.h"
 
 // Emitted by the build for a program with resources (cmake/Resources.cmake); weak, so that a
 // program without them links and simply has none.
@@ -26,34 +27,6 @@ WORD Read16(const BYTE *p) {
 }
 DWORD Read32(const BYTE *p) {
   return Read16(p) | static_cast<DWORD>(Read16(p + 2)) << 16;
-}
-
-std::string Utf16ToUtf8(const std::u16string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // Reads a type or name at image[*at], not past `limit`: 0xFFFF + ordinal, or UTF-16 up to NUL.

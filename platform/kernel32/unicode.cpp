@@ -8,23 +8,10 @@
 
 #include "kernel32/utf8.h"
 
-using kernel32::AppendUtf8;
-using kernel32::DecodeUtf8;
-
 namespace {
 
 bool IsUtf8Page(UINT cp) {
   return cp == CP_ACP || cp == CP_UTF8 || cp == 3 /* CP_THREAD_ACP */;
-}
-
-// The length of the invalid sequence at s: a lead byte and the continuation bytes that follow
-// it as far as they could belong to it, so one bad character gives one U+FFFD.
-int InvalidLength(const unsigned char *s, size_t n) {
-  unsigned c = s[0];
-  int want = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 1;
-  int len = 1;
-  while (len < want && static_cast<size_t>(len) < n && (s[len] & 0xC0) == 0x80) ++len;
-  return len;
 }
 
 }  // namespace
@@ -46,26 +33,12 @@ extern "C" int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR l
   }
   // With -1 the text runs to its terminator, which is converted too.
   size_t n = cbMultiByte == -1 ? strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(lpMultiByteStr);
   std::u16string out;
-  for (size_t i = 0; i < n;) {
-    char32_t cp;
-    int len = DecodeUtf8(s + i, n - i, &cp);
-    if (len == 0) {
-      if (dwFlags & MB_ERR_INVALID_CHARS) {
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return 0;
-      }
-      cp = 0xFFFD;
-      len = InvalidLength(s + i, n - i);
-    }
-    i += static_cast<size_t>(len);
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+  const auto invalid =
+      (dwFlags & MB_ERR_INVALID_CHARS) ? kernel32::InvalidUtf8::kRefuse : kernel32::InvalidUtf8::kReplace;
+  if (!kernel32::Utf8ToUtf16(lpMultiByteStr, n, &out, invalid)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
   }
   if (cchWideChar == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(cchWideChar)) {
@@ -97,20 +70,17 @@ extern "C" int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR 
     n = static_cast<size_t>(cchWideChar);
   }
   std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    char32_t c = lpWideCharStr[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && lpWideCharStr[i + 1] >= 0xDC00 &&
-        lpWideCharStr[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (lpWideCharStr[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {  // a lone surrogate
+  for (size_t i = 0; i < n;) {
+    char32_t c;
+    i += kernel32::DecodeUtf16([lpWideCharStr](size_t k) { return lpWideCharStr[k]; }, i, n, &c);
+    if (kernel32::IsSurrogate(c)) {  // a lone surrogate
       if (dwFlags & WC_ERR_INVALID_CHARS) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
       }
       c = 0xFFFD;
     }
-    AppendUtf8(c, &out);
+    kernel32::AppendUtf8(c, &out);
   }
   if (cbMultiByte == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(cbMultiByte)) {

@@ -84,10 +84,6 @@ class DialogTemplateBuilder {
   size_t countIndex_ = 0;  // where cdit lies, in words
 };
 
-// UTF-16 (as stored in templates) to UTF-8 and back.
-std::string Utf16ToUtf8(const WCHAR *text, size_t length);
-std::u16string Utf8ToUtf16(const char *text);
-
 // ---- Dialog units ----
 
 struct BaseUnits {

@@ -4,81 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel32/utf8.h"
 #include "user32/dialog_internal.h"
 
 namespace user {
-
-// ---- UTF-16 <-> UTF-8 ----
-
-static void AppendUtf8(std::string *out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-std::string Utf16ToUtf8(const WCHAR *text, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    char32_t c = static_cast<uint16_t>(text[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
-        static_cast<uint16_t>(text[i + 1]) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // a lone surrogate
-    }
-    AppendUtf8(&out, c);
-  }
-  return out;
-}
-
-std::u16string Utf8ToUtf16(const char *text) {
-  std::u16string out;
-  if (!text) return out;
-  const auto *p = reinterpret_cast<const unsigned char *>(text);
-  while (*p) {
-    char32_t c = *p;
-    int extra = 0;
-    if (c >= 0xF0 && c < 0xF8) {
-      c &= 0x07, extra = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F, extra = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F, extra = 1;
-    } else if (c >= 0x80) {
-      c = 0xFFFD;  // a stray continuation byte
-    }
-    ++p;
-    for (int k = 0; k < extra; ++k) {
-      if ((*p & 0xC0) != 0x80) {
-        c = 0xFFFD;
-        break;
-      }
-      c = (c << 6) | (*p++ & 0x3F);
-    }
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(c > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
 
 // ---- Reading ----
 
@@ -121,7 +50,7 @@ class Reader {
       if (w == 0) break;
       text.push_back(static_cast<char16_t>(w));
     }
-    *out = Utf16ToUtf8(reinterpret_cast<const WCHAR *>(text.data()), text.size());
+    *out = kernel32::Utf16ToUtf8(text);
     return true;
   }
   // 0 = none, 0xFFFF + ordinal, or a string.
@@ -313,8 +242,11 @@ void DialogTemplateBuilder::PutDword(DWORD d) {
   PutWord(static_cast<WORD>(d >> 16));
 }
 
+// Invalid UTF-8 is written as U+FFFD, as MultiByteToWideChar converts it.
 void DialogTemplateBuilder::PutString(const char *utf8) {
-  for (char16_t c : Utf8ToUtf16(utf8)) PutWord(static_cast<WORD>(c));
+  std::u16string text;
+  if (utf8) kernel32::Utf8ToUtf16(utf8, strlen(utf8), &text, kernel32::InvalidUtf8::kReplace);
+  for (char16_t c : text) PutWord(static_cast<WORD>(c));
   PutWord(0);
 }
 

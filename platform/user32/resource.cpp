@@ -5,54 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace user {
-
-namespace {
-
-// Appends one code point as UTF-8.
-void PutUtf8(uint32_t c, std::string &out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The UTF-8 form of `count` UTF-16 units at p (unaligned, little-endian); a lone surrogate
-// becomes U+FFFD.
-std::string Utf16ToUtf8(const BYTE *p, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = p[2 * i] | p[2 * i + 1] << 8;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
-      uint32_t low = p[2 * i + 2] | p[2 * i + 3] << 8;
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    PutUtf8(c, out);
-  }
-  return out;
-}
-
-}  // namespace
-
-}  // namespace user
+#include "kernel32/utf8.h"
 
 // Copies the string with id uID into lpBuffer, cut to fit cchBufferMax (bytes here, the NUL
 // included) at a character boundary and always terminated. Returns the bytes copied without
@@ -91,7 +44,7 @@ extern "C" int WINAPI LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, 
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
       }
-      std::string text = user::Utf16ToUtf8(data + at, length);
+      std::string text = kernel32::Utf16LeToUtf8(data + at, length);
       size_t fit = text.size();
       if (fit > static_cast<size_t>(cchBufferMax) - 1) {
         fit = static_cast<size_t>(cchBufferMax) - 1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel32/paths.h"
+#include "kernel32/utf8.h"
 #include "shell32/peimage.h"
 #include "version/version_internal.h"
 
@@ -101,69 +102,17 @@ bool KeyEquals(const uint8_t *block, const Node &node, const std::u16string &key
   return true;
 }
 
-std::u16string Utf8ToUtf16(const std::string &s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t n = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-      cp = (c & 0x1F) << 6 | (s[i + 1] & 0x3F);
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-      cp = (c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
-      cp = (c & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-      n = 4;
-    }
-    i += n;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp));
-    }
-  }
-  return out;
-}
-
 // Writes the UTF-8 form of `units` UTF-16 units at `out` (at most 3 bytes a unit, plus the
 // NUL); stops at a NUL unit. Returns the bytes written, without the NUL.
 size_t Utf16ToUtf8(const uint8_t *src, size_t units, uint8_t *out) {
+  auto unit = [src](size_t k) { return kernel32::Utf16LeUnit(src, k); };
   size_t n = 0;
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t cp = Get16(src + 2 * i);
+  for (size_t i = 0; i < units;) {
+    char32_t cp;
+    i += kernel32::DecodeUtf16(unit, i, units, &cp);
     if (cp == 0) break;
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
-      uint32_t low = Get16(src + 2 * (i + 1));
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        cp = 0xFFFD;
-      }
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out[n++] = static_cast<uint8_t>(cp);
-    } else if (cp < 0x800) {
-      out[n++] = static_cast<uint8_t>(0xC0 | cp >> 6);
-      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out[n++] = static_cast<uint8_t>(0xE0 | cp >> 12);
-      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    } else {
-      out[n++] = static_cast<uint8_t>(0xF0 | cp >> 18);
-      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F));
-      out[n++] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
-      out[n++] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
-    }
+    if (kernel32::IsSurrogate(cp)) cp = 0xFFFD;
+    n += static_cast<size_t>(kernel32::EncodeUtf8(cp, reinterpret_cast<char *>(out + n)));
   }
   out[n] = 0;
   return n;
@@ -334,7 +283,7 @@ extern "C" BOOL WINAPI VerQueryValue(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *
     size_t stop = path.find('\\', start);
     if (stop == std::string::npos) stop = path.size();
     if (stop > start) {
-      std::u16string key = Utf8ToUtf16(path.substr(start, stop - start));
+      std::u16string key = kernel32::Utf8ToUtf16(path.substr(start, stop - start));
       bool found = false;
       if (++depth <= kMaxDepth) {
         for (size_t child = node.childrenOffset; child < node.end;) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "kernel32/utf8.h"
 #include "rc_internal.h"
 
 namespace rc {
@@ -33,29 +34,10 @@ bool SameKeyword(const std::string &a, const char *b) {
   return i == a.size() && !b[i];
 }
 
+// Script text as UTF-8 for messages and file names. A lone surrogate, which an L"\x..." escape
+// can make, keeps its own three-byte form so that a message shows what was written.
 std::string ToUtf8(const std::u16string &s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return kernel32::Utf16ToUtf8(s, kernel32::LoneSurrogate::kKeep);
 }
 
 std::u16string Ascii16(const std::string &s) {

@@ -40,8 +40,6 @@ struct Token {
 // script's escapes resolved; a bad number or an unterminated string is an error.
 std::vector<Token> Tokenize(const std::string &text, const Location &where);
 
-// Decodes UTF-8 into UTF-16; false for malformed input.
-bool Utf8ToUtf16(const std::string &in, std::u16string *out);
 std::u16string AsciiUpper(std::u16string s);
 
 // The preprocessor: runs the directives and hands back the script's tokens with their

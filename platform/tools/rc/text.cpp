@@ -6,55 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel32/utf8.h"
 #include "rc_internal.h"
 
 namespace rc {
 
 void Fail(const Location &where, const std::string &message) {
   throw Error{where, message};
-}
-
-bool Utf8ToUtf16(const std::string &in, std::u16string *out) {
-  size_t i = 0, n = in.size();
-  while (i < n) {
-    unsigned char c = in[i];
-    uint32_t cp;
-    int extra;
-    if (c < 0x80) {
-      cp = c;
-      extra = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      cp = c & 0x1F;
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      cp = c & 0x0F;
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      cp = c & 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= n) return false;
-      unsigned char cc = in[i + k];
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(cp));
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 std::u16string AsciiUpper(std::u16string s) {
@@ -88,7 +46,8 @@ int HexValue(char c) {
 size_t ReadString(const std::string &text, size_t i, bool wide, const Location &where, std::u16string *out) {
   std::string run;  // UTF-8 bytes not yet decoded
   auto flush = [&]() {
-    if (!Utf8ToUtf16(run, out)) Fail(where, "invalid UTF-8 text in a string");
+    if (!kernel32::Utf8ToUtf16(run.data(), run.size(), out, kernel32::InvalidUtf8::kRefuse))
+      Fail(where, "invalid UTF-8 text in a string");
     run.clear();
   };
   ++i;  // opening quote
