@@ -8,6 +8,7 @@
 // event types, so the ones this file needs are given other names first.
 #include "display/backend.h"
 #include "display/keymap.h"
+#include "kernel32/utf8.h"
 
 namespace display {
 constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut;
@@ -73,25 +74,20 @@ std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
   return out;
 }
 
-// UTF-8 -> Latin-1 for STRING requests; characters outside Latin-1 become '?'.
+// UTF-8 -> Latin-1 for STRING requests; characters outside Latin-1, and each invalid sequence,
+// become '?'.
 std::string Utf8ToLatin1(const std::string &text) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    unsigned char c = text[i];
-    uint32_t cp = '?';
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
-      cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
+    char32_t cp;
+    int len = kernel32::DecodeUtf8(bytes + i, text.size() - i, &cp);
+    if (len == 0) {
+      cp = '?';
+      len = kernel32::InvalidUtf8Length(bytes + i, text.size() - i);
     }
     out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-    i += len;
+    i += static_cast<size_t>(len);
   }
   return out;
 }
