@@ -15,6 +15,7 @@
 #include "pe_builder.h"
 #include "shell32/extract_icon.h"
 #include "run_command.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ Bytes ThreeGroupPe() {
 }
 
 TEST(ExtractIcon, DocumentedResults) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   std::string pe = PlatformPath(dir.Write("three.exe", ThreeGroupPe()));
   std::string ico =
       PlatformPath(dir.Write("one.ico", testsupport::BuildIcoFile({Entry(32, 4, Solid(32, 4, 0x808080))})));
@@ -96,7 +97,7 @@ TEST(ExtractIcon, DocumentedResults) {
   dos[1] = 'Z';
   std::string dosExe = PlatformPath(dir.Write("dos.exe", dos));
   std::string text = PlatformPath(dir.Write("readme.exe", Bytes{'t', 'e', 'x', 't', '\n'}));
-  std::string missing = PlatformPath(dir.Path()) + "\\missing.exe";
+  std::string missing = PlatformPath(dir.path()) + "\\missing.exe";
 
   enum Result { Icon, Null, NotIconFile, Count };
   struct Case {
@@ -153,7 +154,7 @@ TEST(ExtractIcon, DocumentedResults) {
 }
 
 TEST(ExtractIcon, EveryDepthWithItsMask) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   // A 32 x 32 pattern: colour index (x + y) % 2^bits for palette depths, a gradient for 24 and
   // 32 bits (with varying alpha at 32); a diagonal band is masked.
   for (int bits : {1, 4, 8, 24, 32}) {
@@ -201,7 +202,7 @@ TEST(ExtractIcon, EveryDepthWithItsMask) {
 }
 
 TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   struct Case {
     const char *what;
     std::vector<testsupport::IconDirImage> images;
@@ -277,7 +278,7 @@ Bytes PngImage(int size, uint32_t argb) {
 }
 
 TEST(ExtractIcon, PngImages) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   struct Case {
     const char *what;
     std::vector<testsupport::IconDirImage> images;
@@ -304,7 +305,7 @@ TEST(ExtractIcon, PngImages) {
 }
 
 TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   // Cut at every length. An icon file cut anywhere has lost part of its only image: no icon
   // (and under 4 bytes it is no icon file at all). The PE keeps its icons' bits before the
   // group directories, "MAIN" (red) first: index 0 is that icon while its directory survives,
@@ -383,8 +384,8 @@ bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint3
 
 // Compares an extracted icon with icotool's PNG of the image at `index` (1-based) of an .ico.
 void ExpectSameAsIcotool(const std::string &ico, int index, HICON icon, const std::string &what) {
-  testsupport::TempDir out;
-  std::string png = out.Path() + "/image.png";
+  testsupport::TempFolder out;
+  std::string png = out.path() + "/image.png";
   std::string ignored;
   ASSERT_TRUE(testsupport::RunCommand({"icotool", "-x", "--index=" + std::to_string(index), "-o", png, ico},
                                       &ignored))
@@ -439,12 +440,12 @@ TEST(RealFiles, IcoFilesMatchIcotool) {
 
 TEST(RealFiles, StubIconsMatchIcotool) {
   REQUIRE_NSIS_AND_ICOUTILS(dir);
-  testsupport::TempDir out;
+  testsupport::TempFolder out;
   int checked = 0;
   for (const char *stub : {"zlib-x86-unicode", "lzma-amd64-unicode"}) {
     std::string path = dir + "/Stubs/" + stub;
     if (!std::filesystem::exists(path)) continue;
-    std::string ico = out.Path() + "/" + stub + ".ico", ignored;
+    std::string ico = out.path() + "/" + stub + ".ico", ignored;
     // wrestool rebuilds an .ico file from the group and its images.
     ASSERT_TRUE(testsupport::RunCommand({"wrestool", "-x", "-t14", "-o", ico, path}, &ignored)) << stub;
     IconOwner count(ExtractIcon(nullptr, PlatformPath(path).c_str(), UINT(-1)));

@@ -15,6 +15,7 @@
 
 #include "pe_builder.h"
 #include "run_command.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -284,8 +285,8 @@ TEST(PeImage, LargeFileIsReadInParts) {
   const size_t sectionHeader = 0x44 + 20 + 224;
   Bytes headers(pe.begin(), pe.begin() + testsupport::kPeResourceSectionOffset);
   Set32(headers, sectionHeader + 20, static_cast<uint32_t>(sectionAt));
-  testsupport::TempDir dir;
-  std::string path = dir.Path() + "/large.exe";
+  testsupport::TempFolder dir;
+  std::string path = dir.path() + "/large.exe";
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, headers.data(), headers.size(), 0), static_cast<ssize_t>(headers.size()));
@@ -319,7 +320,7 @@ std::string Summary(const ImageFile &f) {
 }
 
 TEST(PeImage, PartialReadsFindWhatWholeReadsFind) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   Bytes pe = SamplePe();
   std::vector<std::string> files = {
       dir.Write("sample.exe", pe),

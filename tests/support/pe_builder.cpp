@@ -1,12 +1,7 @@
 // pe_builder.cpp: writers of PE images, icons and version records for tests (see pe_builder.h).
 #include "pe_builder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -282,26 +277,6 @@ Bytes BuildVersionRecord(const VersionSpec &s) {
   Bytes varInfo = VersionNode(u"VarFileInfo", {}, 0, 1, {var});
   return VersionNode(u"VS_VERSION_INFO", fixed, static_cast<uint16_t>(fixed.size()), 0,
                      {stringInfo, varInfo});
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavrik-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::Write(const std::string &name, const Bytes &bytes) const {
-  std::string path = path_ + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
 }
 
 }  // namespace testsupport

@@ -63,19 +63,4 @@ struct VersionSpec {
 };
 Bytes BuildVersionRecord(const VersionSpec &spec);
 
-// A folder made for one test and removed with everything in it when this goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &Path() const { return path_; }
-  // Writes a file in the folder; returns its POSIX path.
-  std::string Write(const std::string &name, const Bytes &bytes) const;
-
- private:
-  std::string path_;
-};
-
 }  // namespace testsupport

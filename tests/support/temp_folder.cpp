@@ -45,4 +45,9 @@ void TempFolder::MakeFile(const std::string &rel, const std::string &text, unsig
   if (!ok) throw std::runtime_error("write failed: " + p);
 }
 
+std::string TempFolder::Write(const std::string &rel, const std::vector<uint8_t> &bytes) const {
+  MakeFile(rel, std::string(bytes.begin(), bytes.end()));
+  return path_ + "/" + rel;
+}
+
 }  // namespace testsupport

@@ -2,7 +2,9 @@
 // with everything in it, when the object goes away.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,6 +20,8 @@ class TempFolder {
   // Makes a folder, or a file holding `text`, at a path relative to the temporary folder.
   void MakeDir(const std::string &rel, unsigned mode = 0755) const;
   void MakeFile(const std::string &rel, const std::string &text = "", unsigned mode = 0644) const;
+  // Writes a file holding `bytes` (replacing one already there); returns its POSIX path.
+  std::string Write(const std::string &rel, const std::vector<uint8_t> &bytes) const;
 
  private:
   std::string path_;

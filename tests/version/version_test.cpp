@@ -13,6 +13,7 @@
 #include "kernel32/paths.h"
 #include "pe_builder.h"
 #include "run_command.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class VersionFile : public testing::Test {
     record_ = testsupport::BuildVersionRecord(SampleSpec());
     path_ = PlatformPath(dir_.Write("app.exe", PeWithVersion(record_)));
   }
-  testsupport::TempDir dir_;
+  testsupport::TempFolder dir_;
   Bytes record_;
   std::string path_;
 };
@@ -159,7 +160,7 @@ TEST_F(VersionFile, SmallBufferTruncatesAndStaysInside) {
 }
 
 TEST(VersionErrors, DocumentedFailures) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   Bytes badRoot = testsupport::BuildVersionRecord(SampleSpec());
   badRoot[6] = 'X';  // the root key is no longer VS_VERSION_INFO
   struct Case {
@@ -168,7 +169,7 @@ TEST(VersionErrors, DocumentedFailures) {
     DWORD error;
   };
   const Case cases[] = {
-      {"missing file", PlatformPath(dir.Path()) + "\\missing.exe", ERROR_FILE_NOT_FOUND},
+      {"missing file", PlatformPath(dir.path()) + "\\missing.exe", ERROR_FILE_NOT_FOUND},
       {"not an executable", PlatformPath(dir.Write("notes.txt", Bytes{'h', 'i'})), ERROR_BAD_FORMAT},
       {"no version record",
        PlatformPath(dir.Write("plain.exe", testsupport::BuildPe({{3, 1, 0x409, Bytes(8, 0)}}))),
@@ -188,7 +189,7 @@ TEST(VersionErrors, DocumentedFailures) {
 }
 
 TEST(VersionRecords, DamagedChildrenAreWalkedSafely) {
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   Bytes record = testsupport::BuildVersionRecord(SampleSpec());
   // Every WORD of the record set to 0xFFFF and to 0 in turn: queries never read outside it.
   for (size_t at = 2; at + 2 <= record.size(); at += 2) {
@@ -215,7 +216,7 @@ TEST(VersionRecords, DamagedChildrenAreWalkedSafely) {
 // An installer that makensis (Debian's nsis package) writes with a version record.
 TEST(RealFiles, MakensisVersionRecord) {
   if (!testsupport::HaveProgram("makensis")) GTEST_SKIP() << "makensis (package nsis) is not installed";
-  testsupport::TempDir dir;
+  testsupport::TempFolder dir;
   const char script[] =
       "Unicode true\n"
       "OutFile \"setup.exe\"\n"
@@ -229,7 +230,7 @@ TEST(RealFiles, MakensisVersionRecord) {
   std::string out;
   ASSERT_TRUE(testsupport::RunCommand({"makensis", "-V1", nsi}, &out)) << out;
   DWORD size = 0;
-  auto block = ReadBlock(PlatformPath(dir.Path() + "/setup.exe"), &size);
+  auto block = ReadBlock(PlatformPath(dir.path() + "/setup.exe"), &size);
   ASSERT_TRUE(block);
   void *value = nullptr;
   UINT len = 0;
