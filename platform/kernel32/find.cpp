@@ -27,11 +27,14 @@ constexpr DWORD kReparseTagSymlink = 0xA000000C;
 
 constexpr size_t kBufferSize = 32768;
 
+// What a record needs: type, permissions, size and the times. Attributes are taken as cached
+// where a network file system keeps them, as a directory listing's are.
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+constexpr int kStatxFlags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+
 struct FindState : HandleObject {
   explicit FindState(std::string_view pattern) : wildcard(pattern) {}
-  ~FindState() override {
-    if (fd >= 0) close(fd);
-  }
   bool ClosedByCloseHandle() const override { return false; }
 
   // The directory's next name; null at the end (*err 0) or on a read error (*err set).
@@ -61,7 +64,8 @@ struct FindState : HandleObject {
     return device;
   }
 
-  int fd = -1;
+  std::shared_ptr<DirDescriptor> dir;  // the current directory's kept descriptor, or its own
+  int fd = -1;                         // dir's
   std::unique_ptr<char[]> buffer{new char[kBufferSize]};
   size_t length = 0, pos = 0;
   dev_t device = 0;  // to tell mount points
@@ -72,17 +76,25 @@ struct FindState : HandleObject {
 
 bool Fill(FindState &f, const char *name, WIN32_FIND_DATAA *data) {
   const int fd = f.fd;
+  std::string_view n = name;
   struct statx sx;
-  if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+  if (n == ".") {
+    // The directory itself: asked of the open descriptor, with no name to look up.
+    if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kStatxMask, &sx) != 0) return false;
+    if (!f.haveDevice) {
+      f.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+      f.haveDevice = true;
+    }
+  } else if (statx(fd, name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &sx) != 0) {
     return false;
+  }
   const bool isLink = S_ISLNK(sx.stx_mode);
   if (isLink) {
     struct statx target;
-    if (statx(fd, name, AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &target) == 0) sx = target;
+    if (statx(fd, name, kStatxFlags, kStatxMask, &target) == 0) sx = target;
   }
   struct stat st = {};
   st.st_mode = sx.stx_mode;
-  std::string_view n = name;
   const bool dotEntry = n == "." || n == "..";
   const bool isMountPoint = !isLink && !dotEntry && S_ISDIR(sx.stx_mode) &&
                             makedev(sx.stx_dev_major, sx.stx_dev_minor) != f.Device();
@@ -163,16 +175,17 @@ extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpF
   if (!PlatformToPosixAsWritten(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
   auto state = std::make_shared<FindState>(pattern);
   state->isRoot = fullDir.size() == 3;
-  state->fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (state->fd < 0 && errno == ENOENT) {
+  state->dir = OpenDirectoryForReading(posixDir);
+  if (!state->dir && errno == ENOENT) {
     if (!PlatformToPosix(fullDir.c_str(), &posixDir)) return INVALID_HANDLE_VALUE;
-    state->fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    state->dir = OpenDirectoryForReading(posixDir);
   }
-  if (state->fd < 0) {
+  if (!state->dir) {
     const int err = errno;
     SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     return INVALID_HANDLE_VALUE;
   }
+  state->fd = state->dir->fd;
   if (!Next(*state, lpFindFileData)) {
     if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

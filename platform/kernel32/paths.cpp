@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,10 +34,22 @@ char UpperLetter(char c) {
 
 // ---- Current directory state ----
 
+// The process's current directory is also held open, as the platform holds it by a handle:
+// entering a subdirectory opens it relative to that descriptor, and the directory it was entered
+// from is returned to by its own descriptor while anything (an enumeration) still has it open, so
+// a walk down and back up never walks a path from the root again.
+struct Ancestor {
+  std::string posix;
+  std::weak_ptr<DirDescriptor> dir;
+};
+
 struct CurrentDirs {
   bool ready = false;
   char drive = 'C';
   std::array<std::string, 26> perDrive;  // full platform paths; empty = that drive's root
+  std::string posix;                     // the POSIX path the current directory was entered by
+  std::shared_ptr<DirDescriptor> kept;   // the current directory, open; may be null
+  std::vector<Ancestor> ancestors;       // the directories entered from, innermost last
 };
 
 CurrentDirs &Dirs() {
@@ -48,6 +61,7 @@ CurrentDirs &Dirs() {
     if (getcwd(buf, sizeof buf) && PosixToPlatform(buf, &here)) {
       dirs.drive = here[0];
       dirs.perDrive[here[0] - 'A'] = here;
+      dirs.posix = buf;
     }
   }
   return dirs;
@@ -57,9 +71,48 @@ std::string DriveRoot(char letter) {
   return std::string(1, letter) + ":\\";
 }
 
-std::string CurrentDirOf(char letter) {
+const std::string &CurrentDirOf(char letter) {
+  static const std::array<std::string, 26> roots = [] {
+    std::array<std::string, 26> r;
+    for (int i = 0; i < 26; ++i) r[i] = DriveRoot(static_cast<char>('A' + i));
+    return r;
+  }();
   const std::string &d = Dirs().perDrive[letter - 'A'];
-  return d.empty() ? DriveRoot(letter) : d;
+  return d.empty() ? roots[letter - 'A'] : d;
+}
+
+// Makes posix current through the descriptors at hand: a subdirectory of the kept current
+// directory, opened relative to it, or the directory last entered from, while it is still open.
+// False when neither applies or the move fails; the caller then goes by the path.
+bool EnterNearby(CurrentDirs &d, const std::string &posix) {
+  if (!d.ancestors.empty() && posix == d.ancestors.back().posix) {
+    std::shared_ptr<DirDescriptor> up = d.ancestors.back().dir.lock();
+    d.ancestors.pop_back();
+    if (up && fchdir(up->fd) == 0) {
+      d.kept = std::move(up);
+      d.posix = posix;
+      return true;
+    }
+    return false;
+  }
+  if (!d.kept) return false;
+  const bool atRoot = d.posix == "/";
+  const size_t prefix = atRoot ? 1 : d.posix.size() + 1;
+  if (posix.size() <= prefix || posix.compare(0, d.posix.size(), d.posix) != 0 ||
+      (!atRoot && posix[d.posix.size()] != '/'))
+    return false;
+  const char *name = posix.c_str() + prefix;
+  if (strchr(name, '/')) return false;  // more than one level down
+  int fd = openat(d.kept->fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (fchdir(fd) != 0) {
+    close(fd);
+    return false;
+  }
+  d.ancestors.push_back({d.posix, d.kept});
+  d.kept = std::make_shared<DirDescriptor>(fd);
+  d.posix = posix;
+  return true;
 }
 
 // ---- Folding ----
@@ -300,6 +353,30 @@ bool PosixToPlatform(const char *posixPath, std::string *platform) {
   return true;
 }
 
+// ---- Directory descriptors ----
+
+DirDescriptor::~DirDescriptor() {
+  if (fd >= 0) close(fd);
+}
+
+std::shared_ptr<DirDescriptor> OpenDirectoryForReading(const std::string &posixDir) {
+  std::string_view dir = posixDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  CurrentDirs &d = Dirs();
+  const bool current = dir == d.posix;
+  if (current && d.kept && d.kept.use_count() == 1 &&
+      (!d.kept->read || lseek(d.kept->fd, 0, SEEK_SET) == 0)) {
+    d.kept->read = true;
+    return d.kept;
+  }
+  int fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto opened = std::make_shared<DirDescriptor>(fd);
+  opened->read = true;
+  if (current && !d.kept) d.kept = opened;
+  return opened;
+}
+
 // ---- Errors ----
 
 DWORD ErrorFromErrno(int err) {
@@ -362,7 +439,7 @@ DWORD ErrorFromErrno(int err, const std::string &posixPath) {
 using namespace kernel32;
 
 extern "C" DWORD WINAPI GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer) {
-  const std::string cur = CurrentDirOf(Dirs().drive);
+  const std::string &cur = CurrentDirOf(Dirs().drive);
   if (!lpBuffer || nBufferLength <= cur.size()) return static_cast<DWORD>(cur.size() + 1);
   memcpy(lpBuffer, cur.c_str(), cur.size() + 1);
   return static_cast<DWORD>(cur.size());
@@ -379,6 +456,12 @@ extern "C" BOOL WINAPI SetCurrentDirectory(LPCSTR lpPathName) {
   }
   // The path as written first; only when that is not found, its case is looked up.
   if (!PlatformToPosixAsWritten(full.c_str(), &posix)) return FALSE;
+  CurrentDirs &dirs = Dirs();
+  if (EnterNearby(dirs, posix)) {
+    dirs.drive = full[0];
+    dirs.perDrive[full[0] - 'A'] = full.size() == 3 ? std::string() : full;
+    return TRUE;
+  }
   int rc = chdir(posix.c_str());
   if (rc != 0 && errno == ENOENT) {
     if (!PlatformToPosix(full.c_str(), &posix)) return FALSE;
@@ -394,8 +477,10 @@ extern "C" BOOL WINAPI SetCurrentDirectory(LPCSTR lpPathName) {
     }
     return FALSE;
   }
-  CurrentDirs &dirs = Dirs();
   dirs.drive = full[0];
   dirs.perDrive[full[0] - 'A'] = full.size() == 3 ? std::string() : full;
+  dirs.posix = posix;
+  dirs.kept.reset();  // opened when an enumeration first needs it
+  dirs.ancestors.clear();
   return TRUE;
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,23 @@ bool PlatformToPosix(const char *platformPath, std::string *posix);
 // callers that try that path first and call PlatformToPosix only when it is not found, which
 // saves a system call per path when names are written in their own case.
 bool PlatformToPosixAsWritten(const char *platformPath, std::string *posix);
+
+// An open directory (O_RDONLY | O_DIRECTORY), shared by the current-directory state and a find
+// reading it; closed when its last holder lets go. `read` says its offset has moved.
+struct DirDescriptor {
+  explicit DirDescriptor(int f) : fd(f) {}
+  ~DirDescriptor();
+  DirDescriptor(const DirDescriptor &) = delete;
+  DirDescriptor &operator=(const DirDescriptor &) = delete;
+  int fd;
+  bool read = false;
+};
+
+// A descriptor of the directory posixDir (a POSIX path as PlatformToPosix gives it) positioned at
+// its start, for one enumeration. For the current directory this is the descriptor kept since
+// SetCurrentDirectory, rewound, unless another enumeration is reading it; otherwise the directory
+// is opened. Null with errno set when it cannot be opened.
+std::shared_ptr<DirDescriptor> OpenDirectoryForReading(const std::string &posixDir);
 
 // Maps a POSIX path to the platform path of the same file: a relative path is taken against the
 // process's current directory, "." and ".." are folded lexically (no links are followed), the
