@@ -12,6 +12,7 @@
 
 #include "gdi32/gdi_internal.h"
 #include "kernel32/paths.h"
+#include "package_files.h"
 #include "pe_builder.h"
 #include "shell32/extract_icon.h"
 #include "run_command.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testsupport::Bytes;
 using testsupport::IconImageSpec;
+using testsupport::NsisDir;
 
 constexpr uint16_t kIcon = 3, kGroupIcon = 14;
 const HICON kNotAnIconFile = reinterpret_cast<HICON>(static_cast<uintptr_t>(1));
@@ -337,18 +339,6 @@ TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
 }
 
 // ---- Real icons: the nsis package's .ico files and stub executables, against icotool's PNG.
-
-std::string NsisDir() {
-  std::string out;
-  if (testsupport::RunCommand({"dpkg", "-L", "nsis-common"}, &out)) {
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.size() > 6 && line.compare(line.size() - 6, 6, "/Stubs") == 0)
-        return line.substr(0, line.size() - 6);
-  }
-  return {};
-}
 
 bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint32_t> *argb) {
   FILE *f = std::fopen(path.c_str(), "rb");

@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 
+#include "package_files.h"
 #include "pe_builder.h"
 #include "run_command.h"
 #include "temp_folder.h"
@@ -23,14 +24,13 @@ using shell::FileKind;
 using shell::ImageFile;
 using shell::ResId;
 using testsupport::Bytes;
+using testsupport::NsisDir;
 
 constexpr uint16_t kIcon = 3, kGroupIcon = 14, kVersion = 16;
 
 Bytes Filled(size_t n, uint8_t v) {
   return Bytes(n, v);
 }
-
-std::string NsisDir();
 
 ImageFile Parsed(Bytes bytes) {
   ImageFile f;
@@ -421,18 +421,6 @@ TEST(ImageBitCount, FromTheImageHeaderFirst) {
 }
 
 // ---- Real files from the nsis package, against icoutils.
-
-std::string NsisDir() {
-  std::string out;
-  if (testsupport::RunCommand({"dpkg", "-L", "nsis-common"}, &out)) {
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.size() > 6 && line.compare(line.size() - 6, 6, "/Stubs") == 0)
-        return line.substr(0, line.size() - 6);
-  }
-  return {};
-}
 
 #define REQUIRE_NSIS_AND_ICOUTILS(dir)                                                                   \
   std::string dir = NsisDir();                                                                           \
