@@ -868,6 +868,10 @@ int WINAPI ShowCursor(BOOL bShow);
 UINT WINAPI GetDoubleClickTime(void);
 BOOL WINAPI MessageBeep(UINT uType);
 BOOL WINAPI IsWindowUnicode(HWND hWnd);
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+#define MAPVK_VK_TO_CHAR 2
+#define MAPVK_VSC_TO_VK_EX 3
 UINT WINAPI MapVirtualKey(UINT uCode, UINT uMapType);
 
 /* ---- Dialogs ---- */

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "display/display.h"
+#include "display/keymap.h"
 #include "gdi32/gdi_internal.h"
 #include "user32/user_internal.h"
 #include "user32/window_internal.h"
@@ -385,6 +386,93 @@ extern "C" BOOL WINAPI MessageBeep(UINT uType) {
   if (!Initialize()) return FALSE;
   display::Bell();
   return TRUE;
+}
+
+// ---- key mapping ----
+
+namespace {
+
+// Keys without a character, by the keysym the display's table knows them by.
+struct VkSym {
+  unsigned vk;
+  uint32_t keysym;
+};
+constexpr VkSym kControlKeys[] = {
+    {VK_BACK, display::keysym::kBackSpace}, {VK_TAB, display::keysym::kTab},
+    {VK_RETURN, display::keysym::kReturn},  {VK_ESCAPE, display::keysym::kEscape},
+    {VK_SPACE, display::keysym::kSpace},    {VK_SHIFT, display::keysym::kShiftL},
+    {VK_SHIFT, display::keysym::kShiftR},
+    {VK_CONTROL, display::keysym::kControlL}, {VK_MENU, display::keysym::kAltL},
+    {VK_CAPITAL, display::keysym::kCapsLock}, {VK_LEFT, display::keysym::kLeft},
+    {VK_UP, display::keysym::kUp},          {VK_RIGHT, display::keysym::kRight},
+    {VK_DOWN, display::keysym::kDown},      {VK_PRIOR, display::keysym::kPrior},
+    {VK_NEXT, display::keysym::kNext},      {VK_HOME, display::keysym::kHome},
+    {VK_END, display::keysym::kEnd},        {VK_INSERT, display::keysym::kInsert},
+    {VK_DELETE, display::keysym::kDelete},
+};
+
+// The unshifted character of a key on the US layout, or 0.
+UINT CharOfVk(UINT vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 0x1B;
+    case VK_OEM_1: return ';';
+    case VK_OEM_PLUS: return '=';
+    case VK_OEM_COMMA: return ',';
+    case VK_OEM_MINUS: return '-';
+    case VK_OEM_PERIOD: return '.';
+    case VK_OEM_2: return '/';
+    case VK_OEM_3: return '`';
+    case VK_OEM_4: return '[';
+    case VK_OEM_5: return '\\';
+    case VK_OEM_6: return ']';
+    case VK_OEM_7: return '\'';
+    default: return 0;
+  }
+}
+
+UINT ScanOfVk(UINT vk) {
+  for (const VkSym &k : kControlKeys)
+    if (k.vk == vk) return display::LookupKeysym(k.keysym).scancode & 0xFF;
+  if (vk >= VK_F1 && vk <= VK_F12) return display::LookupKeysym(display::keysym::kF1 + (vk - VK_F1)).scancode & 0xFF;
+  for (unsigned sc = 1; sc < 0x80; ++sc)
+    if (display::LookupScancode(sc).vk == vk) return sc;
+  return 0;
+}
+
+UINT VkOfScan(UINT scan) {
+  if (scan == 0 || scan > 0xFF) return 0;
+  if (UINT vk = display::LookupScancode(scan).vk) return vk;
+  for (const VkSym &k : kControlKeys)
+    if ((display::LookupKeysym(k.keysym).scancode & 0xFF) == scan) return k.vk;
+  for (UINT i = 0; i < 12; ++i)
+    if ((display::LookupKeysym(display::keysym::kF1 + i).scancode & 0xFF) == scan) return VK_F1 + i;
+  return 0;
+}
+
+}  // namespace
+
+// Translations on the US layout, which is the one the display's key table describes.
+extern "C" UINT WINAPI MapVirtualKey(UINT uCode, UINT uMapType) {
+  switch (uMapType) {
+    case MAPVK_VK_TO_VSC: return ScanOfVk(uCode);
+    case MAPVK_VSC_TO_VK: return VkOfScan(uCode);
+    case MAPVK_VSC_TO_VK_EX: {
+      // The left and right Shift keys have scan codes of their own; Control and Alt are told
+      // apart only by the extended flag, which a bare scan code does not carry: left.
+      UINT vk = VkOfScan(uCode);
+      if (vk == VK_SHIFT) return uCode == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+      if (vk == VK_CONTROL) return VK_LCONTROL;
+      if (vk == VK_MENU) return VK_LMENU;
+      return vk;
+    }
+    case MAPVK_VK_TO_CHAR: return CharOfVk(uCode);
+    default: return 0;
+  }
 }
 
 // ---- cursors ----

@@ -245,6 +245,19 @@ TEST_F(QueueTest, KeysCarryTheDocumentedLParamBits) {
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
 }
 
+TEST_F(QueueTest, MapVirtualKeyOnTheUsLayout) {
+  struct Case {
+    UINT code, type, result;
+  } cases[] = {
+      {'A', MAPVK_VK_TO_VSC, 0x1E},        {0x1E, MAPVK_VSC_TO_VK, 'A'},       {VK_RETURN, MAPVK_VK_TO_VSC, 0x1C},
+      {0x1C, MAPVK_VSC_TO_VK, VK_RETURN},  {VK_F1, MAPVK_VK_TO_VSC, 0x3B},     {'7', MAPVK_VK_TO_CHAR, '7'},
+      {'Q', MAPVK_VK_TO_CHAR, 'Q'},        {VK_OEM_MINUS, MAPVK_VK_TO_CHAR, '-'}, {VK_LEFT, MAPVK_VK_TO_CHAR, 0},
+      {0x2A, MAPVK_VSC_TO_VK_EX, VK_LSHIFT}, {0x36, MAPVK_VSC_TO_VK_EX, VK_RSHIFT}, {0x2A, MAPVK_VSC_TO_VK, VK_SHIFT},
+      {'A', 99, 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(MapVirtualKey(c.code, c.type), c.result) << c.code << " " << c.type;
+}
+
 TEST_F(QueueTest, QueueStatusReportsWhatIsWaiting) {
   HWND h = MakeTop("qs", WS_POPUP, 0, 0, 5, 5);
   MSG m;
