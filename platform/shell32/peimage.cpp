@@ -175,6 +175,21 @@ class ResourceTree {
   size_t visited_ = 0;
 };
 
+// Reads the icon directory entry at `at`: the 12 bytes both forms share, then the image's
+// reference: a 16-bit RT_ICON ordinal in a group directory (14-byte entries), a 32-bit file
+// offset in an .ico file (16-byte entries).
+IconEntry ReadIconEntry(const Reader &r, size_t at, bool inFile, bool *ok) {
+  IconEntry e;
+  e.width = r.U8(at, ok);
+  e.height = r.U8(at + 1, ok);
+  e.colorCount = r.U8(at + 2, ok);
+  e.planes = r.U16(at + 4, ok);
+  e.bitCount = r.U16(at + 6, ok);
+  e.bytesInRes = r.U32(at + 8, ok);
+  e.ref = inFile ? r.U32(at + 12, ok) : r.U16(at + 12, ok);
+  return e;
+}
+
 bool ParseGroupDirectory(std::span<const uint8_t> data, std::vector<IconEntry> *entries) {
   Reader r(data);
   bool ok = true;
@@ -183,15 +198,7 @@ bool ParseGroupDirectory(std::span<const uint8_t> data, std::vector<IconEntry> *
   for (size_t i = 0; i < count; ++i) {
     size_t at = 6 + 14 * i;
     if (!r.Has(at, 14)) break;  // keep the entries that are present
-    IconEntry e;
-    e.width = r.U8(at, &ok);
-    e.height = r.U8(at + 1, &ok);
-    e.colorCount = r.U8(at + 2, &ok);
-    e.planes = r.U16(at + 4, &ok);
-    e.bitCount = r.U16(at + 6, &ok);
-    e.bytesInRes = r.U32(at + 8, &ok);
-    e.ref = r.U16(at + 12, &ok);
-    entries->push_back(e);
+    entries->push_back(ReadIconEntry(r, at, false, &ok));
   }
   return true;
 }
@@ -320,15 +327,7 @@ void ImageFile::ParseIco() {
   for (size_t i = 0; i < count && ok; ++i) {
     size_t at = 6 + 16 * i;
     if (!r.Has(at, 16)) break;
-    IconEntry e;
-    e.width = r.U8(at, &ok);
-    e.height = r.U8(at + 1, &ok);
-    e.colorCount = r.U8(at + 2, &ok);
-    e.planes = r.U16(at + 4, &ok);
-    e.bitCount = r.U16(at + 6, &ok);
-    e.bytesInRes = r.U32(at + 8, &ok);
-    e.ref = r.U32(at + 12, &ok);
-    group.entries.push_back(e);
+    group.entries.push_back(ReadIconEntry(r, at, true, &ok));
   }
   groups_.push_back(std::move(group));
 }
