@@ -20,6 +20,27 @@ DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
 }
 
+// Where a tab or group search starts: the dialog's controls, hCtl's control among them (null
+// when hCtl is null or not in the dialog) and its index; without one, the last control going
+// forward and the first going back, so that the search begins at the first or the last.
+// False when the dialog has no controls, or (with the error set) is not a window.
+bool StartOfSearch(HWND hDlg, HWND hCtl, BOOL bPrevious, std::vector<HWND> *controls, HWND *start, int *at) {
+  if (!IsWindow(hDlg)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  *controls = DialogControls(hDlg);
+  int n = static_cast<int>(controls->size());
+  if (n == 0) return false;
+  *start = hCtl ? DialogDirectChild(hDlg, hCtl) : nullptr;
+  *at = bPrevious ? 0 : n - 1;
+  if (*start) {
+    for (int i = 0; i < n; ++i)
+      if ((*controls)[i] == *start) *at = i;
+  }
+  return true;
+}
+
 // Reads the whole text of a control (GetDlgItemInt has no length limit of its own).
 bool ItemText(HWND hDlg, int id, std::string *text) {
   HWND item = GetDlgItem(hDlg, id);
@@ -171,19 +192,11 @@ extern "C" BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
 // the search starts past the last control (so forward gives the first tab stop). When no other
 // control qualifies, hCtl itself comes back.
 extern "C" HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-  if (!IsWindow(hDlg)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  std::vector<HWND> controls = user::DialogControls(hDlg);
+  std::vector<HWND> controls;
+  HWND start;
+  int from;
+  if (!user::StartOfSearch(hDlg, hCtl, bPrevious, &controls, &start, &from)) return nullptr;
   int n = static_cast<int>(controls.size());
-  if (n == 0) return nullptr;
-  HWND start = hCtl ? user::DialogDirectChild(hDlg, hCtl) : nullptr;
-  int from = bPrevious ? 0 : n - 1;
-  if (start) {
-    for (int i = 0; i < n; ++i)
-      if (controls[i] == start) from = i;
-  }
   int step = bPrevious ? -1 : 1;
   for (int k = 1; k <= n; ++k) {
     int i = ((from + step * k) % n + n) % n;
@@ -197,19 +210,11 @@ extern "C" HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 // The next (or previous) visible, enabled control of hCtl's group, wrapping within the group.
 // A group runs from a WS_GROUP control up to the next one, in template order.
 extern "C" HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-  if (!IsWindow(hDlg)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  std::vector<HWND> controls = user::DialogControls(hDlg);
+  std::vector<HWND> controls;
+  HWND start;
+  int at;
+  if (!user::StartOfSearch(hDlg, hCtl, bPrevious, &controls, &start, &at)) return nullptr;
   int n = static_cast<int>(controls.size());
-  if (n == 0) return nullptr;
-  HWND start = hCtl ? user::DialogDirectChild(hDlg, hCtl) : nullptr;
-  int at = bPrevious ? 0 : n - 1;
-  if (start) {
-    for (int i = 0; i < n; ++i)
-      if (controls[i] == start) at = i;
-  }
   int first = at;
   while (first > 0 && !(StyleOf(controls[first]) & WS_GROUP)) --first;
   int end = at + 1;
