@@ -3,7 +3,7 @@
 // controls are not drawn (they fail with ERROR_INVALID_PARAMETER).
 //
 // Sections: helpers, DrawEdge, focus, glyphs, button parts, frames, caption, menus,
-// DrawFrameControl.
+// GrayString, DrawFrameControl.
 #include "user32/painter.h"
 
 #include <algorithm>
@@ -519,6 +519,26 @@ void DrawMenuItem(HDC hdc, const RECT &rc, LPCSTR text, const MenuItemLook &look
 }
 
 }  // namespace user::painter
+
+// ---- GrayString ----
+
+// Gray text in COLOR_GRAYTEXT, the solid gray of the classic scheme (the brush is not needed
+// for that). Drawing through an output procedure is not supported.
+extern "C" BOOL WINAPI GrayString(HDC hDC, HBRUSH hBrush, void *lpOutputFunc, LPARAM lpData, int nCount, int X, int Y,
+                                  int nWidth, int nHeight) {
+  if (!hDC || lpOutputFunc || !lpData) {
+    SetLastError(lpOutputFunc ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const char *text = reinterpret_cast<const char *>(lpData);
+  int length = nCount > 0 ? nCount : static_cast<int>(strlen(text));
+  COLORREF old = SetTextColor(hDC, GetSysColor(COLOR_GRAYTEXT));
+  int oldMode = SetBkMode(hDC, TRANSPARENT);
+  BOOL ok = TextOut(hDC, X, Y, text, length);
+  SetBkMode(hDC, oldMode);
+  SetTextColor(hDC, old);
+  return ok;
+}
 
 // ---- DrawFrameControl ----
 

@@ -156,6 +156,26 @@ TEST(PainterTest, TheDefaultButtonHasADarkBorderOutsideItsBevel) {
   EXPECT_EQ(plain.At(39, 10), kBlack);
 }
 
+TEST(PainterTest, GrayStringDrawsInTheGrayTextColour) {
+  Canvas cv(60, 20);
+  RECT all{0, 0, 60, 20};
+  FillRect(cv.dc(), &all, GetSysColorBrush(COLOR_WINDOW));
+  ASSERT_TRUE(GrayString(cv.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>("IIII"), 0, 2, 2, 0, 0));
+  // The text is smoothed over the white: every pixel it touched is a gray no darker than the
+  // gray-text colour.
+  int inked = 0, wrong = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) {
+      COLORREF c = cv.At(x, y);
+      if (c == kWhite) continue;
+      ++inked;
+      if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c) || GetRValue(c) < 128) ++wrong;
+    }
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(GrayString(cv.dc(), nullptr, reinterpret_cast<void *>(&DrawEdge), 0, 0, 0, 0, 0, 0));
+}
+
 TEST(SysColorsTest, TheClassicSchemeAndItsBrushes) {
   struct Case {
     int index;
