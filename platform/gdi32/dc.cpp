@@ -453,20 +453,26 @@ GDI_ATTRIBUTE(UINT, TextAlign, textAlign, GDI_ERROR)
 GDI_ATTRIBUTE(int, ROP2, rop2, 0)
 #undef GDI_ATTRIBUTE
 
-extern "C" COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+namespace {
+
+// Sets one of the DC's colours (an RGB value: the high byte is dropped); returns the old one, or
+// CLR_INVALID for a bad DC.
+COLORREF ExchangeColor(HDC hdc, COLORREF DcState::*field, COLORREF color) {
   Dc *dc = FindDc(hdc);
   if (!dc) return CLR_INVALID;
-  COLORREF old = dc->state.textColor;
-  dc->state.textColor = color & 0xFFFFFF;
+  COLORREF old = dc->state.*field;
+  dc->state.*field = color & 0xFFFFFF;
   return old;
 }
 
+}  // namespace
+
+extern "C" COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
+  return ExchangeColor(hdc, &DcState::textColor, color);
+}
+
 extern "C" COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-  Dc *dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->state.bkColor;
-  dc->state.bkColor = color & 0xFFFFFF;
-  return old;
+  return ExchangeColor(hdc, &DcState::bkColor, color);
 }
 
 extern "C" int WINAPI SetBkMode(HDC hdc, int mode) {
@@ -514,19 +520,11 @@ extern "C" int WINAPI SetROP2(HDC hdc, int rop2) {
 }
 
 extern "C" COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color) {
-  Dc *dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->state.dcBrushColor;
-  dc->state.dcBrushColor = color & 0xFFFFFF;
-  return old;
+  return ExchangeColor(hdc, &DcState::dcBrushColor, color);
 }
 
 extern "C" COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color) {
-  Dc *dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF old = dc->state.dcPenColor;
-  dc->state.dcPenColor = color & 0xFFFFFF;
-  return old;
+  return ExchangeColor(hdc, &DcState::dcPenColor, color);
 }
 
 // Coordinates.
