@@ -17,22 +17,26 @@ void FromTm(const struct tm &t, long nanoseconds, LPSYSTEMTIME st) {
   st->wMilliseconds = static_cast<WORD>(nanoseconds / 1000000);
 }
 
+// The current time, in UTC or in the local time zone.
+void Now(bool local, LPSYSTEMTIME out) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm t;
+  if (local)
+    localtime_r(&now.tv_sec, &t);
+  else
+    gmtime_r(&now.tv_sec, &t);
+  FromTm(t, now.tv_nsec, out);
+}
+
 }  // namespace
 
 extern "C" void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm t;
-  gmtime_r(&now.tv_sec, &t);
-  FromTm(t, now.tv_nsec, lpSystemTime);
+  Now(false, lpSystemTime);
 }
 
 extern "C" void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct tm t;
-  localtime_r(&now.tv_sec, &t);
-  FromTm(t, now.tv_nsec, lpSystemTime);
+  Now(true, lpSystemTime);
 }
 
 extern "C" DWORD WINAPI GetTickCount(void) {
