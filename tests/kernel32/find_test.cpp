@@ -133,6 +133,60 @@ TEST_F(FindTest, RelativeToTheCurrentDirectory) {
   ASSERT_TRUE(SetCurrentDirectory(saved));
 }
 
+// A walk as a directory search makes it: the current directory is listed while the walk goes
+// into a subdirectory (here through a symbolic link) and back with "..". Each listing reads the
+// directory afresh, nested listings of one directory do not disturb each other, and ".." goes
+// back by the path, not to the link target's parent.
+TEST_F(FindTest, WalkingByTheCurrentDirectory) {
+  dir_.MakeDir("other");
+  dir_.MakeDir("other/deeper");
+  dir_.MakeFile("other/deeper/far.exe");
+  ASSERT_EQ(symlink("other/deeper", (dir_.path() + "/far").c_str()), 0);
+  const std::set<std::string> top = {"prog.exe", "OTHER.EXE", "notes.txt", "README", ".hidden", "readonly.exe",
+                                     "\xC3\x9Cn\xC3\xAF"
+                                     "code.exe",
+                                     "sub",      "loop",      "dangling",  "other",  "far"};
+  char saved[MAX_PATH], cur[MAX_PATH], posix[4096];
+  ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectory("D:\\"));
+  EXPECT_EQ(Names(FindAll("*")), top);
+  EXPECT_EQ(Names(FindAll("*")), top);  // listed again from the start
+  dir_.MakeFile("new.txt");
+  std::set<std::string> withNew = top;
+  withNew.insert("new.txt");
+  EXPECT_EQ(Names(FindAll("*")), withNew);  // not a remembered listing
+
+  WIN32_FIND_DATAA fd;
+  HANDLE outer = FindFirstFile("*", &fd);
+  ASSERT_NE(outer, INVALID_HANDLE_VALUE);
+  std::set<std::string> outerNames = {fd.cFileName};
+  EXPECT_EQ(Names(FindAll("*")), withNew);  // while the outer listing is open
+
+  ASSERT_TRUE(SetCurrentDirectory("D:\\far"));
+  GetCurrentDirectory(MAX_PATH, cur);
+  EXPECT_STREQ(cur, "D:\\far");
+  EXPECT_EQ(Names(FindAll("*.EXE")), std::set<std::string>{"far.exe"});
+  EXPECT_EQ(Names(FindAll("*")), (std::set<std::string>{".", "..", "far.exe"}));
+  ASSERT_TRUE(SetCurrentDirectory(".."));
+  GetCurrentDirectory(MAX_PATH, cur);
+  EXPECT_STREQ(cur, "D:\\");
+  ASSERT_NE(getcwd(posix, sizeof posix), nullptr);
+  EXPECT_EQ(std::string(posix), dir_.path());  // the process's own directory followed
+
+  ASSERT_TRUE(SetCurrentDirectory("D:\\sub"));
+  ASSERT_NE(getcwd(posix, sizeof posix), nullptr);
+  EXPECT_EQ(std::string(posix), dir_.path() + "/sub");
+  EXPECT_FALSE(SetCurrentDirectory("D:\\sub\\inner.exe"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  ASSERT_TRUE(SetCurrentDirectory("D:\\"));
+
+  while (FindNextFile(outer, &fd)) outerNames.insert(fd.cFileName);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(outer));
+  EXPECT_EQ(outerNames, withNew);
+  ASSERT_TRUE(SetCurrentDirectory(saved));
+}
+
 TEST_F(FindTest, Failures) {
   std::string longDir = std::string(200, 'a') + "/" + std::string(53, 'b');
   dir_.MakeDir(std::string(200, 'a'));
