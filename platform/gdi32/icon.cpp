@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gdi32/gdi_private.h"
+#include "kernel32/byte_order.h"
 
 namespace gdi {
 namespace {
@@ -53,12 +54,8 @@ IconPixels Scale(const IconPixels &src, int w, int h) {
   return out;
 }
 
-uint32_t Read32(const BYTE *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Read16(const BYTE *p) {
-  return uint16_t(p[0] | p[1] << 8);
-}
+using kernel32::ReadLe16;
+using kernel32::ReadLe32;
 
 // ---- Decoding ----
 bool DecodePng(const BYTE *data, size_t size, IconPixels *out) {
@@ -84,10 +81,10 @@ bool DecodePng(const BYTE *data, size_t size, IconPixels *out) {
 
 bool DecodeDib(const BYTE *data, size_t size, IconPixels *out) {
   if (size < sizeof(BITMAPINFOHEADER)) return false;
-  uint32_t headerSize = Read32(data);
-  int32_t width = int32_t(Read32(data + 4)), doubleHeight = int32_t(Read32(data + 8));
-  uint16_t planes = Read16(data + 12), bpp = Read16(data + 14);
-  uint32_t compression = Read32(data + 16), clrUsed = Read32(data + 32);
+  uint32_t headerSize = ReadLe32(data);
+  int32_t width = int32_t(ReadLe32(data + 4)), doubleHeight = int32_t(ReadLe32(data + 8));
+  uint16_t planes = ReadLe16(data + 12), bpp = ReadLe16(data + 14);
+  uint32_t compression = ReadLe32(data + 16), clrUsed = ReadLe32(data + 32);
   if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > size) return false;
   if (planes > 1 || compression != BI_RGB) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
@@ -303,8 +300,8 @@ extern "C" HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize
       SetLastError(ERROR_INVALID_DATA);
       return nullptr;
     }
-    hotX = Read16(data);
-    hotY = Read16(data + 2);
+    hotX = ReadLe16(data);
+    hotY = ReadLe16(data + 2);
     data += 4;
     size -= 4;
   }
@@ -346,7 +343,7 @@ extern "C" int WINAPI LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, in
     return 0;
   }
   const BYTE *p = presbits;
-  uint16_t reserved = Read16(p), type = Read16(p + 2), count = Read16(p + 4);
+  uint16_t reserved = ReadLe16(p), type = ReadLe16(p + 2), count = ReadLe16(p + 4);
   if (reserved != 0 || type != (fIcon ? 1 : 2) || count == 0) {
     SetLastError(ERROR_INVALID_DATA);
     return 0;
@@ -364,14 +361,14 @@ extern "C" int WINAPI LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, in
       en.w = e[0] ? e[0] : 256;
       en.h = e[1] ? e[1] : 256;
       int colors = e[2];
-      en.depth = Read16(e + 6);
+      en.depth = ReadLe16(e + 6);
       if (en.depth == 0) en.depth = colors == 2 ? 1 : colors == 16 ? 4 : 8;
     } else {
-      en.w = Read16(e);
-      en.h = Read16(e + 2) / 2;  // a cursor entry counts the mask in its height
-      en.depth = Read16(e + 6);
+      en.w = ReadLe16(e);
+      en.h = ReadLe16(e + 2) / 2;  // a cursor entry counts the mask in its height
+      en.depth = ReadLe16(e + 6);
     }
-    en.id = Read16(e + 12);
+    en.id = ReadLe16(e + 12);
     entries.push_back(en);
   }
   // The nearest size; of two equally near, the larger one.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel32/byte_order.h"
 #include "kernel32/casefold.h"
 #include "kernel32/utf8.h"
 
@@ -22,27 +23,21 @@ namespace {
 // LANG_ENGLISH, SUBLANG_ENGLISH_US: the user interface language this layer runs in.
 constexpr WORD kUiLanguage = 0x0409;
 
-WORD Read16(const BYTE *p) {
-  return static_cast<WORD>(p[0] | p[1] << 8);
-}
-DWORD Read32(const BYTE *p) {
-  return Read16(p) | static_cast<DWORD>(Read16(p + 2)) << 16;
-}
 
 // Reads a type or name at image[*at], not past `limit`: 0xFFFF + ordinal, or UTF-16 up to NUL.
 bool ReadId(const BYTE *image, size_t *at, size_t limit, ResourceId *id) {
   if (*at + 2 > limit) return false;
-  if (Read16(image + *at) == 0xFFFF) {
+  if (ReadLe16(image + *at) == 0xFFFF) {
     if (*at + 4 > limit) return false;
     id->isOrdinal = true;
-    id->ordinal = Read16(image + *at + 2);
+    id->ordinal = ReadLe16(image + *at + 2);
     *at += 4;
     return true;
   }
   std::u16string name;
   for (;;) {
     if (*at + 2 > limit) return false;
-    WORD c = Read16(image + *at);
+    WORD c = ReadLe16(image + *at);
     *at += 2;
     if (c == 0) break;
     name.push_back(static_cast<char16_t>(c));
@@ -58,7 +53,7 @@ bool ParseEntries(const BYTE *image, size_t size, std::vector<ResourceEntry> *ou
   bool first = true;
   while (pos < size) {
     if (size - pos < 8) return false;
-    DWORD dataSize = Read32(image + pos), headerSize = Read32(image + pos + 4);
+    DWORD dataSize = ReadLe32(image + pos), headerSize = ReadLe32(image + pos + 4);
     if (headerSize < 8 + 4 + 4 + 16 || headerSize > size - pos) return false;
     size_t headerEnd = pos + headerSize;
     if (dataSize > size - headerEnd) return false;
@@ -67,8 +62,8 @@ bool ParseEntries(const BYTE *image, size_t size, std::vector<ResourceEntry> *ou
     if (!ReadId(image, &at, headerEnd, &e.type) || !ReadId(image, &at, headerEnd, &e.name)) return false;
     at = pos + ((at - pos + 3) & ~size_t(3));
     if (at + 16 > headerEnd) return false;
-    e.memoryFlags = Read16(image + at + 4);
-    e.language = Read16(image + at + 6);
+    e.memoryFlags = ReadLe16(image + at + 4);
+    e.language = ReadLe16(image + at + 6);
     e.data = image + headerEnd;
     e.size = dataSize;
     bool empty = e.type.isOrdinal && e.type.ordinal == 0 && dataSize == 0;

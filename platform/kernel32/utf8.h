@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "kernel32/byte_order.h"
+
 namespace kernel32 {
 
 // Decodes one character from s (n bytes, n > 0); returns its length in bytes, or 0 when the
@@ -175,7 +177,7 @@ inline std::string Utf16ToUtf8(const std::u16string &s, LoneSurrogate lone = Lon
 
 // Reads the little-endian UTF-16 unit k of p, which need not be aligned (resource data).
 inline char16_t Utf16LeUnit(const unsigned char *p, size_t k) {
-  return static_cast<char16_t>(p[2 * k] | p[2 * k + 1] << 8);
+  return static_cast<char16_t>(ReadLe16(p + 2 * k));
 }
 
 // The UTF-8 form of n little-endian UTF-16 units at p, lone surrogates as U+FFFD.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <limits>
 
+#include "kernel32/byte_order.h"
+
 namespace shell {
 namespace {
 
@@ -30,12 +32,11 @@ class Reader {
   }
   uint16_t U16(size_t offset, bool *ok) const {
     if (!Has(offset, 2)) return Fail(ok);
-    return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+    return kernel32::ReadLe16(bytes_.data() + offset);
   }
   uint32_t U32(size_t offset, bool *ok) const {
     if (!Has(offset, 4)) return Fail(ok);
-    return static_cast<uint32_t>(bytes_[offset]) | static_cast<uint32_t>(bytes_[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes_[offset + 2]) << 16 | static_cast<uint32_t>(bytes_[offset + 3]) << 24;
+    return kernel32::ReadLe32(bytes_.data() + offset);
   }
   size_t Size() const { return bytes_.size(); }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel32/byte_order.h"
 #include "kernel32/utf8.h"
 
 // Copies the string with id uID into lpBuffer, cut to fit cchBufferMax (bytes here, the NUL
@@ -33,7 +34,7 @@ extern "C" int WINAPI LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, 
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
       return 0;
     }
-    size_t length = data[at] | data[at + 1] << 8;
+    size_t length = kernel32::ReadLe16(data + at);
     at += 2;
     if (length * 2 > size - at) {  // a damaged block
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

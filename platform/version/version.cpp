@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel32/byte_order.h"
 #include "kernel32/paths.h"
 #include "kernel32/utf8.h"
 #include "shell32/peimage.h"
@@ -25,6 +26,9 @@
 
 namespace version {
 namespace {
+
+using kernel32::ReadLe16;
+using kernel32::ReadLe32;
 
 constexpr uint32_t kAnsiMarker = 0x4E534E41;  // "ANSN": the ANSI area follows
 constexpr size_t kHeader = 6;                 // wLength, wValueLength, wType
@@ -34,13 +38,6 @@ size_t Align4(size_t n) {
   return (n + 3) & ~size_t{3};
 }
 
-uint16_t Get16(const uint8_t *p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Get32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 void Put16(uint8_t *p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -70,15 +67,15 @@ struct Node {
 // its header and key.
 bool ReadNode(const uint8_t *block, size_t offset, size_t limit, Node *node) {
   if (offset > limit || limit - offset < kHeader + 2) return false;
-  uint16_t length = Get16(block + offset);
+  uint16_t length = ReadLe16(block + offset);
   if (length < kHeader + 2 || length > limit - offset) return false;
   node->offset = offset;
   node->end = offset + length;
-  node->valueLength = Get16(block + offset + 2);
-  node->type = Get16(block + offset + 4);
+  node->valueLength = ReadLe16(block + offset + 2);
+  node->type = ReadLe16(block + offset + 4);
   node->keyOffset = offset + kHeader;
   size_t p = node->keyOffset;
-  while (p + 2 <= node->end && Get16(block + p) != 0) p += 2;
+  while (p + 2 <= node->end && ReadLe16(block + p) != 0) p += 2;
   if (p + 2 > node->end) return false;  // no terminating NUL inside the node
   node->keyUnits = (p - node->keyOffset) / 2;
   node->valueOffset = std::min(Align4(p + 2), node->end);
@@ -98,7 +95,7 @@ char16_t Fold(char16_t c) {
 bool KeyEquals(const uint8_t *block, const Node &node, const std::u16string &key) {
   if (node.keyUnits != key.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
-    if (Fold(static_cast<char16_t>(Get16(block + node.keyOffset + 2 * i))) != Fold(key[i])) return false;
+    if (Fold(static_cast<char16_t>(ReadLe16(block + node.keyOffset + 2 * i))) != Fold(key[i])) return false;
   return true;
 }
 
@@ -270,7 +267,7 @@ extern "C" BOOL WINAPI VerQueryValue(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *
     return FALSE;
   }
   const uint8_t *block = static_cast<const uint8_t *>(pBlock);
-  size_t rawSize = Get16(block);
+  size_t rawSize = ReadLe16(block);
   Node node;
   if (!ReadNode(block, 0, rawSize, &node)) {
     SetLastError(ERROR_INVALID_DATA);
@@ -312,7 +309,7 @@ extern "C" BOOL WINAPI VerQueryValue(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *
     // A text value: its ANSI form, the length in characters with the terminating NUL (as
     // the record's own length counts it).
     size_t padded = Align4(rawSize);
-    if (Get32(block + padded) != kAnsiMarker || Get32(block + padded + 4) != rawSize) {
+    if (ReadLe32(block + padded) != kAnsiMarker || ReadLe32(block + padded + 4) != rawSize) {
       SetLastError(ERROR_INVALID_DATA);
       return FALSE;
     }
