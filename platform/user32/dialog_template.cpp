@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel32/byte_order.h"
 #include "kernel32/utf8.h"
 #include "user32/dialog_internal.h"
 
@@ -20,7 +21,7 @@ class Reader {
   Reader(const BYTE *data, size_t size) : data_(data), size_(size) {}
   bool Word(WORD *w) {
     if (pos_ > size_ || size_ - pos_ < 2) return false;
-    *w = static_cast<WORD>(data_[pos_] | (data_[pos_ + 1] << 8));
+    *w = kernel32::ReadLe16(data_ + pos_);
     pos_ += 2;
     return true;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel32/byte_order.h"
 #include "user32/msgbox_icons.h"
 
 namespace user {
@@ -23,8 +24,8 @@ HICON IconFromGroup(HMODULE module, LPCSTR name, int cx, int cy, UINT flags) {
   BYTE *dir = static_cast<BYTE *>(LockResource(LoadResource(module, group)));
   DWORD dirSize = SizeofResource(module, group);
   // NEWHEADER: reserved 0, type 1 (icon), count; then 14-byte entries.
-  if (!dir || dirSize < 6 || (dir[0] | dir[1] << 8) != 0 || (dir[2] | dir[3] << 8) != 1 ||
-      6 + 14u * (dir[4] | dir[5] << 8) > dirSize || (dir[4] | dir[5] << 8) == 0) {
+  if (!dir || dirSize < 6 || kernel32::ReadLe16(dir) != 0 || kernel32::ReadLe16(dir + 2) != 1 ||
+      kernel32::ReadLe16(dir + 4) == 0 || 6 + 14u * kernel32::ReadLe16(dir + 4) > dirSize) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "kernel32/byte_order.h"
 #include "kernel32/utf8.h"
 #include "rc_internal.h"
 
@@ -597,10 +598,10 @@ void Parser::StringTable() {
 
 namespace {
 uint16_t Read16(const std::string &s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+  return kernel32::ReadLe16(s.data() + at);
 }
 uint32_t Read32(const std::string &s, size_t at) {
-  return Read16(s, at) | static_cast<uint32_t>(Read16(s, at + 2)) << 16;
+  return kernel32::ReadLe32(s.data() + at);
 }
 }  // namespace
 
