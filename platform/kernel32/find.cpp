@@ -43,7 +43,7 @@ struct FindState : HandleObject {
     if (pos >= length) {
       ssize_t n = getdents64(fd, buffer.get(), kBufferSize);
       if (n <= 0) {
-        if (n < 0) *err = errno;
+        if (n < 0) *err = readError = errno;
         return nullptr;
       }
       length = static_cast<size_t>(n);
@@ -71,6 +71,7 @@ struct FindState : HandleObject {
   dev_t device = 0;  // to tell mount points
   bool haveDevice = false;
   bool isRoot = false;  // a drive's root lists no "." and ".."
+  int readError = 0;    // errno of a failed read
   Wildcard wildcard;
 };
 
@@ -188,6 +189,8 @@ extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpF
   state->fd = state->dir->fd;
   if (!Next(*state, lpFindFileData)) {
     if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
+    // The open current directory removed since it was entered: as if it were looked up again.
+    if (state->readError == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   HANDLE h = AddHandle(HandleKind::kFind, std::move(state));

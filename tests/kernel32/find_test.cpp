@@ -184,6 +184,15 @@ TEST_F(FindTest, WalkingByTheCurrentDirectory) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
   EXPECT_TRUE(FindClose(outer));
   EXPECT_EQ(outerNames, withNew);
+
+  // A current directory removed from under the walk is not found any more.
+  dir_.MakeDir("gone");
+  ASSERT_TRUE(SetCurrentDirectory("D:\\gone"));
+  EXPECT_EQ(Names(FindAll("*")), (std::set<std::string>{".", ".."}));
+  ASSERT_EQ(rmdir((dir_.path() + "/gone").c_str()), 0);
+  EXPECT_EQ(FindFirstFile("*", &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  ASSERT_TRUE(SetCurrentDirectory(".."));
   ASSERT_TRUE(SetCurrentDirectory(saved));
 }
 
