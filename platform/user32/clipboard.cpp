@@ -85,6 +85,7 @@ extern "C" BOOL WINAPI OpenClipboard(HWND hWndNewOwner) {
 
 extern "C" BOOL WINAPI CloseClipboard(void) {
   if (!CheckOpen()) return FALSE;
+  FreeHandle(&readText);  // a handle from GetClipboardData is good until the clipboard closes
   isOpen = false;
   openedBy = nullptr;
   return TRUE;

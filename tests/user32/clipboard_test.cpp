@@ -25,7 +25,8 @@ HGLOBAL TextHandle(const char *text) {
 TEST_F(ClipboardTest, TextGoesToTheDisplayAndComesBack) {
   HWND h = MakeTop("clip", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50);
   SetLastError(0);
-  EXPECT_EQ(SetClipboardData(CF_TEXT, TextHandle("x")), nullptr);  // not open
+  HGLOBAL refused = TextHandle("x");
+  EXPECT_EQ(SetClipboardData(CF_TEXT, refused), nullptr);  // not open: the caller keeps it
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLIPBOARD_NOT_OPEN));
 
   ASSERT_TRUE(OpenClipboard(h));
@@ -35,7 +36,8 @@ TEST_F(ClipboardTest, TextGoesToTheDisplayAndComesBack) {
   EXPECT_EQ(SetClipboardData(CF_TEXT, mine), mine);
   EXPECT_EQ(hl::ClipboardText(false), "Grüße");
   EXPECT_EQ(GetClipboardData(CF_TEXT), mine);
-  EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, TextHandle("y")), nullptr);
+  EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, refused), nullptr);
+  GlobalFree(refused);
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   EXPECT_TRUE(CloseClipboard());
   EXPECT_FALSE(CloseClipboard());
@@ -48,6 +50,10 @@ TEST_F(ClipboardTest, TextGoesToTheDisplayAndComesBack) {
   ASSERT_TRUE(got);
   EXPECT_STREQ(static_cast<const char *>(GlobalLock(got)), "one\r\ntwo");
   GlobalUnlock(got);
+  CloseClipboard();
+  // Nothing of ours is left on the clipboard.
+  ASSERT_TRUE(OpenClipboard(h));
+  EmptyClipboard();
   CloseClipboard();
 }
 
