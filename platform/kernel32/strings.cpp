@@ -14,11 +14,10 @@
 
 namespace {
 
+using kernel32::IsUtf8Continuation;
+
 char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-bool IsContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
 }
 
 int Sign(int v) {
@@ -88,11 +87,7 @@ extern "C" LPSTR WINAPI lstrcpyn(LPSTR lpString1, LPCSTR lpString2, int iMaxLeng
   if (iMaxLength <= 0) return lpString1;
   // At most iMaxLength - 1 bytes, then the terminator; a character cut in two is left out.
   size_t n = strnlen(lpString2, static_cast<size_t>(iMaxLength - 1));
-  if (lpString2[n] != '\0') {
-    size_t start = n;
-    while (start > 0 && IsContinuation(static_cast<unsigned char>(lpString2[start]))) --start;
-    if (start < n && static_cast<unsigned char>(lpString2[start]) >= 0xC0) n = start;
-  }
+  if (lpString2[n] != '\0') n = kernel32::Utf8CutBefore(lpString2, n);
   memmove(lpString1, lpString2, n);
   lpString1[n] = '\0';
   return lpString1;
@@ -144,16 +139,16 @@ extern "C" LPSTR WINAPI CharNext(LPCSTR lpsz) {
   if (!*lpsz) return const_cast<LPSTR>(lpsz);
   const char *p = lpsz + 1;
   if (static_cast<unsigned char>(*lpsz) >= 0xC0)
-    while (*p && IsContinuation(static_cast<unsigned char>(*p)) && p - lpsz < 4) ++p;
+    while (*p && IsUtf8Continuation(static_cast<unsigned char>(*p)) && p - lpsz < 4) ++p;
   return const_cast<LPSTR>(p);
 }
 
 extern "C" LPSTR WINAPI CharPrev(LPCSTR lpszStart, LPCSTR lpszCurrent) {
   if (lpszCurrent <= lpszStart) return const_cast<LPSTR>(lpszStart);
   const char *p = lpszCurrent - 1;
-  while (p > lpszStart && IsContinuation(static_cast<unsigned char>(*p)) && lpszCurrent - p < 4) --p;
+  while (p > lpszStart && IsUtf8Continuation(static_cast<unsigned char>(*p)) && lpszCurrent - p < 4) --p;
   // A run of continuation bytes with no lead byte before it steps back one byte only.
-  if (IsContinuation(static_cast<unsigned char>(*p))) return const_cast<LPSTR>(lpszCurrent - 1);
+  if (IsUtf8Continuation(static_cast<unsigned char>(*p))) return const_cast<LPSTR>(lpszCurrent - 1);
   return const_cast<LPSTR>(p);
 }
 

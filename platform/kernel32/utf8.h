@@ -73,6 +73,19 @@ inline void AppendUtf8(char32_t c, std::string *out) {
   out->append(buf, static_cast<size_t>(EncodeUtf8(c, buf)));
 }
 
+inline bool IsUtf8Continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Where to cut the text at s so that it keeps at most its first n bytes (byte n exists) without
+// cutting a character in two: n, or the start of the character that byte n lies inside. A stray
+// continuation byte, part of no character, is cut like a character of its own.
+inline size_t Utf8CutBefore(const char *s, size_t n) {
+  size_t start = n;
+  while (start > 0 && IsUtf8Continuation(static_cast<unsigned char>(s[start]))) --start;
+  return static_cast<unsigned char>(s[start]) >= 0xC0 ? start : n;
+}
+
 inline bool IsSurrogate(char32_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }

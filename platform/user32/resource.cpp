@@ -48,9 +48,8 @@ extern "C" int WINAPI LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, 
       std::string text = kernel32::Utf16LeToUtf8(data + at, length);
       size_t fit = text.size();
       if (fit > static_cast<size_t>(cchBufferMax) - 1) {
-        fit = static_cast<size_t>(cchBufferMax) - 1;
-        while (fit > 0 && (static_cast<unsigned char>(text[fit]) & 0xC0) == 0x80)
-          --fit;  // whole characters only
+        // Whole characters only.
+        fit = kernel32::Utf8CutBefore(text.data(), static_cast<size_t>(cchBufferMax) - 1);
       }
       std::memcpy(lpBuffer, text.data(), fit);
       lpBuffer[fit] = 0;

@@ -42,9 +42,10 @@ TEST(Utf8Test, LoneSurrogatesAreReplacedOrKept) {
 
   // A high surrogate before a non-surrogate, a low one alone, a high one at the end.
   const std::u16string lone = {0xD800, u'a', 0xDC00, u'b', 0xD83D};
-  EXPECT_EQ(kernel32::Utf16ToUtf8(lone), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD" "b" "\xEF\xBF\xBD");
+  EXPECT_EQ(kernel32::Utf16ToUtf8(lone),
+            std::string("\xEF\xBF\xBD") + "a" + "\xEF\xBF\xBD" + "b" + "\xEF\xBF\xBD");
   EXPECT_EQ(kernel32::Utf16ToUtf8(lone, LoneSurrogate::kKeep),
-            "\xED\xA0\x80" "a" "\xED\xB0\x80" "b" "\xED\xA0\xBD");
+            std::string("\xED\xA0\x80") + "a" + "\xED\xB0\x80" + "b" + "\xED\xA0\xBD");
 }
 
 TEST(Utf8Test, LittleEndianUnitsNeedNoAlignment) {
@@ -53,6 +54,22 @@ TEST(Utf8Test, LittleEndianUnitsNeedNoAlignment) {
   const unsigned char bytes[] = {0xEE, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC};
   EXPECT_EQ(kernel32::Utf16LeToUtf8(bytes + 1, 4), "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD");
   EXPECT_EQ(kernel32::Utf16LeToUtf8(bytes + 1, 2), "\xC3\xA9\xEF\xBF\xBD");  // the pair cut in two
+}
+
+TEST(Utf8Test, CutsFallBetweenCharacters) {
+  struct Case {
+    const char *text;
+    size_t n, cut;
+  } cases[] = {
+      {"pq\xC3\xA4z", 2, 2},         // byte 2 starts a character
+      {"pq\xC3\xA4z", 3, 2},         // inside the two-byte character
+      {"p\xF0\x9F\x98\x80z", 4, 1},  // inside the four-byte character
+      {"p\xF0\x9F\x98\x80z", 5, 5},  // just past it
+      {"\xE2\x82\xAC", 1, 0},        // nothing whole is left
+      {"p\x80\x80z", 2, 2},          // stray continuation bytes are cut one by one
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(kernel32::Utf8CutBefore(c.text, c.n), c.cut) << c.text << " at " << c.n;
 }
 
 }  // namespace
