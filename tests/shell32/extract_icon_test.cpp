@@ -203,14 +203,16 @@ TEST(ExtractIcon, EveryDepthWithItsMask) {
   }
 }
 
+// An icon file, and the colour of the image ExtractIcon should choose from it.
+struct ChoiceCase {
+  const char *what;
+  std::vector<testsupport::IconDirImage> images;
+  uint32_t colour;
+};
+
 TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
   testsupport::TempFolder dir;
-  struct Case {
-    const char *what;
-    std::vector<testsupport::IconDirImage> images;
-    uint32_t colour;
-  };
-  const Case cases[] = {
+  const ChoiceCase cases[] = {
       {"32 x 32 over other sizes",
        {Entry(16, 32, Solid(16, 32, 0x111111)), Entry(32, 4, Solid(32, 4, 0x222222)),
         Entry(48, 32, Solid(48, 32, 0x333333))},
@@ -222,7 +224,7 @@ TEST(ExtractIcon, PicksTheImageAndScalesItTo32) {
       {"only a 48 x 48 image: shrunk to 32", {Entry(48, 8, Solid(48, 8, 0x445566))}, 0xFF445566},
       {"only a 16 x 16 image: enlarged to 32", {Entry(16, 4, Solid(16, 4, 0x00AA00))}, 0xFF00AA00},
   };
-  for (const Case &c : cases) {
+  for (const ChoiceCase &c : cases) {
     std::string path = PlatformPath(dir.Write("pick.ico", testsupport::BuildIcoFile(c.images)));
     IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
     const gdi::IconPixels *p = icon.Pixels();
@@ -281,12 +283,7 @@ Bytes PngImage(int size, uint32_t argb) {
 
 TEST(ExtractIcon, PngImages) {
   testsupport::TempFolder dir;
-  struct Case {
-    const char *what;
-    std::vector<testsupport::IconDirImage> images;
-    uint32_t colour;
-  };
-  const Case cases[] = {
+  const ChoiceCase cases[] = {
       {"a 32 x 32 PNG image", {Entry(32, 32, PngImage(32, 0x80102030))}, 0x80102030},
       {"a 256 x 256 PNG image (size 0 in the directory), shrunk",
        {Entry(256, 32, PngImage(256, 0xFF405060))},
@@ -295,7 +292,7 @@ TEST(ExtractIcon, PngImages) {
        {Entry(16, 4, Solid(16, 4, 0x111111)), Entry(48, 32, PngImage(48, 0xFFA0B0C0))},
        0xFFA0B0C0},
   };
-  for (const Case &c : cases) {
+  for (const ChoiceCase &c : cases) {
     ASSERT_FALSE(c.images.back().data.empty());
     std::string path = PlatformPath(dir.Write("png.ico", testsupport::BuildIcoFile(c.images)));
     IconOwner icon(ExtractIcon(nullptr, path.c_str(), 0));
