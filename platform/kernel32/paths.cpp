@@ -176,10 +176,16 @@ std::string JoinPosix(const std::string &base, std::string_view comp) {
   return out;
 }
 
+// The same, extending path in place.
+void AppendPosix(std::string *path, std::string_view comp) {
+  if (path->empty() || path->back() != '/') *path += '/';
+  *path += comp;
+}
+
 // Joins comps under root, matching each missing component case-insensitively.
 std::string ResolveUnder(const std::string &root, const std::vector<std::string_view> &comps) {
   std::string exact = root;
-  for (std::string_view c : comps) exact = JoinPosix(exact, c);
+  for (std::string_view c : comps) AppendPosix(&exact, c);
   struct stat st;
   if (comps.empty() || lstat(exact.c_str(), &st) == 0 || errno != ENOENT) return exact;
 
@@ -291,7 +297,7 @@ bool PlatformToPosixAsWritten(const char *platformPath, std::string *posix) {
   std::vector<std::string_view> comps;
   if (!SplitForMapping(platformPath, posix, &full, &drive, &comps)) return false;
   std::string out = drive->mountPoint;
-  for (std::string_view c : comps) out = JoinPosix(out, c);
+  for (std::string_view c : comps) AppendPosix(&out, c);
   if (full.size() > 3 && full.back() == '\\') out += '/';
   *posix = std::move(out);
   return true;
