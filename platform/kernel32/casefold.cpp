@@ -1,20 +1,16 @@
 // Case folding of UTF-8 names (see casefold.h).
 #include "kernel32/casefold.h"
 
-#include <locale.h>
 #include <wctype.h>
 
 #include "kernel32/utf8.h"
 
 namespace kernel32 {
-namespace {
 
 locale_t Utf8Locale() {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
   return loc;
 }
-
-}  // namespace
 
 char32_t NextFolded(const char **p, const char *end) {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(*p);

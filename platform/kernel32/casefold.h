@@ -3,6 +3,8 @@
 // not valid UTF-8 stand for themselves.
 #pragma once
 
+#include <locale.h>
+
 #include <string_view>
 
 namespace kernel32 {
@@ -13,5 +15,8 @@ char32_t NextFolded(const char **p, const char *end);
 
 // True when a and b are the same name ignoring case.
 bool EqualNoCase(std::string_view a, std::string_view b);
+
+// The C.UTF-8 locale, which gives the case of characters past ASCII; null if the system lacks it.
+locale_t Utf8Locale();
 
 }  // namespace kernel32

@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "kernel32/casefold.h"
 #include "kernel32/utf8.h"
 
 namespace {
@@ -24,14 +25,9 @@ int Sign(int v) {
   return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-locale_t Utf8Locale() {
-  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
-  return loc;
-}
-
 // Changes the case of a UTF-8 string in place, character by character.
 void ChangeCase(char *s, bool upper) {
-  locale_t loc = Utf8Locale();
+  locale_t loc = kernel32::Utf8Locale();
   while (*s) {
     unsigned char c = static_cast<unsigned char>(*s);
     if (c < 0x80) {
