@@ -9,8 +9,6 @@
 
 namespace gdi {
 
-HGDIOBJ DefaultBitmap();
-
 namespace {
 
 constexpr int64_t kMaxPixels = int64_t{1} << 26;  // 64 Mpixel: larger requests fail cleanly

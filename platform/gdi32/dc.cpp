@@ -7,8 +7,6 @@
 
 namespace gdi {
 
-HGDIOBJ DefaultBitmap();
-
 // ---- DC records ----
 Dc *FindDc(HDC hdc) {
   auto *dc = static_cast<Dc *>(FindObject(hdc, Kind::Dc));
