@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "gdi32/gdi_internal.h"
-#include "kernel32/paths.h"
 #include "package_files.h"
 #include "pe_builder.h"
+#include "platform_path.h"
 #include "shell32/extract_icon.h"
 #include "run_command.h"
 #include "temp_folder.h"
@@ -23,15 +23,10 @@ namespace {
 using testsupport::Bytes;
 using testsupport::IconImageSpec;
 using testsupport::NsisDir;
+using testsupport::PlatformPath;
 
 constexpr uint16_t kIcon = 3, kGroupIcon = 14;
 const HICON kNotAnIconFile = reinterpret_cast<HICON>(static_cast<uintptr_t>(1));
-
-std::string PlatformPath(const std::string &posix) {
-  std::string platform;
-  EXPECT_TRUE(kernel32::PosixToPlatform(posix.c_str(), &platform)) << posix;
-  return platform;
-}
 
 // A square image of one colour (palette index 1 for palette depths), its top-left pixel
 // transparent.

@@ -10,20 +10,15 @@
 #include <fstream>
 #include <memory>
 
-#include "kernel32/paths.h"
 #include "pe_builder.h"
+#include "platform_path.h"
 #include "run_command.h"
 #include "temp_folder.h"
 
 namespace {
 
 using testsupport::Bytes;
-
-std::string PlatformPath(const std::string &posix) {
-  std::string platform;
-  EXPECT_TRUE(kernel32::PosixToPlatform(posix.c_str(), &platform)) << posix;
-  return platform;
-}
+using testsupport::PlatformPath;
 
 testsupport::VersionSpec SampleSpec() {
   testsupport::VersionSpec spec;
