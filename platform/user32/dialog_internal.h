@@ -127,4 +127,7 @@ std::vector<HWND> DialogControls(HWND hDlg);
 // child of a WS_EX_CONTROLPARENT window inside the dialog. Null when hwnd is not inside.
 HWND DialogDirectChild(HWND hDlg, HWND hwnd);
 
+// The whole text of a window, however long.
+std::string WholeWindowText(HWND hwnd);
+
 }  // namespace user

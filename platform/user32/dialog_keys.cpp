@@ -65,14 +65,6 @@ char32_t MnemonicOf(const std::string &text) {
   return 0;
 }
 
-std::string WindowText(HWND hwnd) {
-  int length = GetWindowTextLength(hwnd);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  int got = GetWindowText(hwnd, text.data(), length + 1);
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
-}
-
 enum class MnemonicKind { None, Label, PushButton, OtherButton };
 
 MnemonicKind KindOf(HWND control) {
@@ -108,7 +100,7 @@ bool RunMnemonic(HWND hDlg, HWND focus, char32_t ch) {
     if (!IsUsable(c)) continue;
     MnemonicKind kind = KindOf(c);
     if (kind == MnemonicKind::None) continue;
-    char32_t m = MnemonicOf(WindowText(c));
+    char32_t m = MnemonicOf(WholeWindowText(c));
     if (m == 0 || FoldCase(m) != wanted) continue;
     switch (kind) {
       case MnemonicKind::Label:

@@ -7,6 +7,15 @@
 #include "user32/dialog_internal.h"
 
 namespace user {
+
+std::string WholeWindowText(HWND hwnd) {
+  int length = GetWindowTextLength(hwnd);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int got = GetWindowText(hwnd, text.data(), length + 1);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
 namespace {
 
 // The control's own WS_VISIBLE and WS_DISABLED bits: the order is the same while the dialog
@@ -45,10 +54,7 @@ bool StartOfSearch(HWND hDlg, HWND hCtl, BOOL bPrevious, std::vector<HWND> *cont
 bool ItemText(HWND hDlg, int id, std::string *text) {
   HWND item = GetDlgItem(hDlg, id);
   if (!item) return false;
-  int length = GetWindowTextLength(item);
-  text->assign(static_cast<size_t>(length) + 1, '\0');
-  int got = GetWindowText(item, text->data(), length + 1);
-  text->resize(got > 0 ? static_cast<size_t>(got) : 0);
+  *text = WholeWindowText(item);
   return true;
 }
 
