@@ -39,6 +39,10 @@ const IconPixels *GetIconPixels(HICON icon);
 // (BITMAPINFOHEADER with double height, colour table, XOR bits, AND mask; or a PNG image).
 // Every size and offset is checked against `size`; returns false for damaged data.
 bool DecodeIconImage(const BYTE *data, size_t size, IconPixels *out);
+// Resamples icon pixels to w x h: an alpha-weighted box average when shrinking, the covering
+// pixel when enlarging; the hotspot follows. Pixels short of their stated size give a
+// transparent image.
+IconPixels ScaleIconPixels(const IconPixels &src, int w, int h);
 
 // The stock system font (SYSTEM_FONT) and the default GUI font.
 HFONT SystemFont();

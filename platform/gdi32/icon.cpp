@@ -11,20 +11,20 @@
 #include "kernel32/byte_order.h"
 
 namespace gdi {
-namespace {
-
-constexpr int kIconSize = 32;       // SM_CXICON and SM_CYICON of the classic display
-constexpr int kMaxIconSide = 1024;  // larger images are refused as damaged
 
 // ---- Pixels and scaling ----
-// Scales by averaging each destination pixel's footprint (premultiplied, so transparent
-// pixels do not darken the edges); enlarging picks the covering pixel.
-IconPixels Scale(const IconPixels &src, int w, int h) {
+// Each destination pixel averages its footprint, weighted by alpha so that transparent pixels
+// do not darken the edges; enlarging picks the covering pixel.
+IconPixels ScaleIconPixels(const IconPixels &src, int w, int h) {
   if (w == src.width && h == src.height) return src;
   IconPixels out = src;
   out.width = w;
   out.height = h;
   out.argb.assign(size_t(w) * h, 0);
+  if (src.width <= 0 || src.height <= 0 || src.argb.size() < size_t(src.width) * src.height) {
+    out.xHotspot = out.yHotspot = 0;
+    return out;  // no pixels to scale: transparent
+  }
   for (int y = 0; y < h; ++y) {
     int y0 = int(int64_t(y) * src.height / h), y1 = std::max(y0 + 1, int(int64_t(y + 1) * src.height / h));
     for (int x = 0; x < w; ++x) {
@@ -53,6 +53,12 @@ IconPixels Scale(const IconPixels &src, int w, int h) {
   out.yHotspot = src.height ? src.yHotspot * h / src.height : 0;
   return out;
 }
+
+namespace {
+
+constexpr int kIconSize = 32;       // SM_CXICON and SM_CYICON of the classic display
+constexpr int kMaxIconSide = 1024;  // larger images are refused as damaged
+
 
 using kernel32::ReadLe16;
 using kernel32::ReadLe32;
@@ -321,7 +327,7 @@ extern "C" HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  px = Scale(px, w, h);
+  px = ScaleIconPixels(px, w, h);
   if (Flags & LR_MONOCHROME)
     for (uint32_t &p : px.argb)
       if (p >> 24) p = 0xFF000000u | SnapMono(p);
@@ -422,7 +428,7 @@ extern "C" BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int
   }
   Target t;
   if (!MakeTarget(*dc, &t)) return TRUE;
-  IconPixels px = Scale(src, w, h);
+  IconPixels px = ScaleIconPixels(src, w, h);
   POINT d = ToDevice(*dc, xLeft, yTop);
   RECT box{d.x + t.dx, d.y + t.dy, d.x + t.dx + w, d.y + t.dy + h};
   bool image = diFlags & DI_IMAGE, mask = diFlags & DI_MASK;

@@ -26,42 +26,6 @@ HICON NotAnIconFile() {
 
 }  // namespace
 
-gdi::IconPixels ScaleIconPixels(const gdi::IconPixels &in, int width, int height) {
-  gdi::IconPixels out;
-  out.width = width;
-  out.height = height;
-  out.fIcon = in.fIcon;
-  out.argb.assign(static_cast<size_t>(width) * height, 0);
-  if (in.width <= 0 || in.height <= 0 || in.argb.size() < static_cast<size_t>(in.width) * in.height)
-    return out;
-  // Each target pixel averages the source pixels it covers (at least one), colours weighted
-  // by their alpha so that transparent pixels do not darken the edges.
-  for (int y = 0; y < height; ++y) {
-    int y0 = y * in.height / height, y1 = std::max(y0 + 1, (y + 1) * in.height / height);
-    for (int x = 0; x < width; ++x) {
-      int x0 = x * in.width / width, x1 = std::max(x0 + 1, (x + 1) * in.width / width);
-      uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
-      for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx) {
-          uint32_t p = in.argb[static_cast<size_t>(sy) * in.width + sx];
-          uint32_t pa = p >> 24;
-          a += pa;
-          r += pa * ((p >> 16) & 0xFF);
-          g += pa * ((p >> 8) & 0xFF);
-          b += pa * (p & 0xFF);
-          ++n;
-        }
-      uint32_t pixel = 0;
-      if (a) {
-        pixel = static_cast<uint32_t>((a + n / 2) / n) << 24 | static_cast<uint32_t>((r + a / 2) / a) << 16 |
-                static_cast<uint32_t>((g + a / 2) / a) << 8 | static_cast<uint32_t>((b + a / 2) / a);
-      }
-      out.argb[static_cast<size_t>(y) * width + x] = pixel;
-    }
-  }
-  return out;
-}
-
 bool DecodeGroupIcon(const ImageFile &file, const IconGroup &group, int size, gdi::IconPixels *out) {
   std::vector<IconCandidate> candidates;
   std::vector<size_t> indices;
@@ -71,7 +35,7 @@ bool DecodeGroupIcon(const ImageFile &file, const IconGroup &group, int size, gd
   std::span<const uint8_t> image = file.IconImage(group.entries[indices[choice]]);
   gdi::IconPixels pixels;
   if (!gdi::DecodeIconImage(image.data(), image.size(), &pixels)) return false;
-  if (pixels.width != size || pixels.height != size) pixels = ScaleIconPixels(pixels, size, size);
+  if (pixels.width != size || pixels.height != size) pixels = gdi::ScaleIconPixels(pixels, size, size);
   *out = std::move(pixels);
   return true;
 }

@@ -12,8 +12,4 @@ namespace shell {
 // usable image.
 bool DecodeGroupIcon(const ImageFile &file, const IconGroup &group, int size, gdi::IconPixels *out);
 
-// Resamples ARGB pixels to width x height: an alpha-weighted box average when shrinking,
-// the nearest pixel when enlarging.
-gdi::IconPixels ScaleIconPixels(const gdi::IconPixels &in, int width, int height);
-
 }  // namespace shell

@@ -234,10 +234,10 @@ TEST(ScaleIconPixels, AveragesWeightedByAlpha) {
   gdi::IconPixels in;
   in.width = in.height = 2;
   in.argb = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x00000000};  // one transparent black pixel
-  gdi::IconPixels one = shell::ScaleIconPixels(in, 1, 1);
+  gdi::IconPixels one = gdi::ScaleIconPixels(in, 1, 1);
   ASSERT_EQ(one.argb.size(), 1u);
   EXPECT_EQ(one.argb[0], 0xBFFF0000u);  // still pure red, three quarters opaque
-  gdi::IconPixels four = shell::ScaleIconPixels(in, 4, 4);
+  gdi::IconPixels four = gdi::ScaleIconPixels(in, 4, 4);
   ASSERT_EQ(four.argb.size(), 16u);
   EXPECT_EQ(four.argb[0], 0xFFFF0000u);
   EXPECT_EQ(four.argb[15], 0x00000000u);
