@@ -43,9 +43,11 @@ HFONT SystemFont();
 // Top-level windows and their surfaces:
 // - A top-level window (no WS_CHILD) owns one display surface the size of its window
 //   rectangle; children draw into it.
-// - A WS_POPUP window without WS_CAPTION (a dropped list, a menu) gets an override-redirect
-//   popup surface: the window manager neither decorates nor moves it. Everything else is
-//   managed, undecorated (the layer draws the frame), transient for its owner.
+// - The layer's own transient popups (a dropped list, a menu: a built-in class created as a
+//   WS_POPUP without WS_CAPTION and with WS_EX_TOOLWINDOW) get an override-redirect popup
+//   surface: the window manager neither decorates nor moves it. Everything else, a program's
+//   frameless popup included, is managed, undecorated (the layer draws the frame), transient
+//   for its owner, and activates like any top-level.
 // - A popup's surface appears above every managed surface; give it capture (SetCapture)
 //   to see clicks outside it: they arrive with coordinates outside its client area.
 // - A popup-surface window is never activated and cannot take the focus: the window that

@@ -295,7 +295,11 @@ extern "C" HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCST
   if (!parent) {
     display::SurfaceOptions options;
     options.owner = owner ? owner->surface : nullptr;
-    options.popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+    // Only the layer's own transient popups (a dropped combo list, a menu: built-in classes
+    // made as captionless WS_EX_TOOLWINDOW popups) get a popup surface that never activates.
+    // A program's frameless popup is an ordinary undecorated top-level that activates.
+    options.popup = cls->global && (dwExStyle & WS_EX_TOOLWINDOW) && (style & WS_POPUP) &&
+                    (style & WS_CAPTION) != WS_CAPTION;
     w->popupSurface = options.popup;
     w->surface = display::CreateSurface(display::Rect{X, Y, std::max(nWidth, 1), std::max(nHeight, 1)}, options);
     if (lpWindowName) display::SetTitle(w->surface, lpWindowName);

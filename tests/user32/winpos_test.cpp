@@ -96,8 +96,6 @@ TEST_F(WinPosTest, MinimizeIconifiesTheSurfaceAndRestoreBringsItBack) {
 TEST_F(WinPosTest, SurfacesFollowTheirWindows) {
   HWND owner = MakeTop("owner", WS_OVERLAPPED | WS_SYSMENU, 10, 20, 200, 100);
   HWND owned = CreateWindowEx(0, "Rec", "owned", WS_POPUP | WS_CAPTION, 30, 40, 100, 50, owner, nullptr, nullptr, nullptr);
-  HWND list = CreateWindowEx(WS_EX_TOOLWINDOW, "Rec", "", WS_POPUP | WS_BORDER, 0, 0, 50, 80, nullptr, nullptr,
-                             nullptr, nullptr);
   display::Surface *s = SurfaceOf(owned);
   EXPECT_EQ(hl::SurfaceOwner(s), SurfaceOf(owner));  // transient for its owner
   EXPECT_EQ(hl::SurfaceTitle(s), "owned");
@@ -107,10 +105,56 @@ TEST_F(WinPosTest, SurfacesFollowTheirWindows) {
   EXPECT_EQ(f.width, 200);
   EXPECT_EQ(f.height, 100);
   EXPECT_FALSE(hl::SurfacePopup(SurfaceOf(owner)));
-  EXPECT_TRUE(hl::SurfacePopup(SurfaceOf(list)));  // a caption-less popup is a popup surface
   EXPECT_FALSE(hl::SurfaceVisible(s));
   SetWindowText(owner, "renamed");
   EXPECT_EQ(hl::SurfaceTitle(SurfaceOf(owner)), "renamed");
+}
+
+// Only the layer's own transient popups (built-in classes made as captionless tool windows)
+// get a popup surface; a program's frameless window is an ordinary top-level surface.
+TEST_F(WinPosTest, OnlyTheLayersOwnPopupsGetPopupSurfaces) {
+  struct Case {
+    const char *cls;
+    DWORD exStyle, style;
+    bool popup;
+  } cases[] = {
+      {"ComboLBox", WS_EX_TOOLWINDOW, WS_POPUP | WS_BORDER, true},
+      {"ComboLBox", 0, WS_POPUP | WS_BORDER, false},
+      {"ComboLBox", WS_EX_TOOLWINDOW, WS_POPUP | WS_CAPTION, false},
+      {"Rec", WS_EX_TOOLWINDOW, WS_POPUP | WS_BORDER, false},
+      {"Rec", 0, WS_POPUP, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + " style " + std::to_string(c.style) + " ex " + std::to_string(c.exStyle));
+    HWND h = CreateWindowEx(c.exStyle, c.cls, "", c.style, 0, 0, 50, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(hl::SurfacePopup(SurfaceOf(h)), c.popup);
+    DestroyWindow(h);
+  }
+}
+
+// A program's frameless popup activates when shown and its child takes the focus.
+TEST_F(WinPosTest, AFramelessProgramPopupActivatesAndTakesTheFocus) {
+  HWND other = MakeTop("other", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100);
+  ASSERT_EQ(GetActiveWindow(), other);
+  HWND top = MakeTop("frameless", WS_POPUP, 100, 100, 300, 200);
+  HWND child = CreateWindowEx(0, "Rec", "child", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 50, 120, 80, top, nullptr,
+                              nullptr, nullptr);
+  ShowWindow(top, SW_SHOW);
+  EXPECT_EQ(GetActiveWindow(), top);
+  SetActiveWindow(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  Log().clear();
+  EXPECT_NE(SetFocus(child), nullptr);
+  EXPECT_EQ(GetActiveWindow(), top);  // focus on another top-level's child activates it
+  EXPECT_EQ(GetFocus(), child);
+  bool activated = false, focused = false;
+  for (const Rec &r : Log()) {
+    if (r.hwnd == top && r.msg == WM_ACTIVATE && LOWORD(r.wParam) == WA_ACTIVE) activated = true;
+    if (r.hwnd == child && r.msg == WM_SETFOCUS) focused = true;
+  }
+  EXPECT_TRUE(activated);
+  EXPECT_TRUE(focused);
 }
 
 TEST_F(WinPosTest, EnableWindowSendsEnableAndReturnsThePreviousState) {
