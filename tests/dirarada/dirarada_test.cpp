@@ -2,7 +2,6 @@
 // desktop-file-validate and python3-xdg's menu parser), a real launch, and faults.
 #include <dirarada.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "dirarada/entry.h"
 #include "dirarada/store.h"
 #include "kernel32/paths.h"
+#include "png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -63,13 +63,10 @@ void WriteIcon(const fs::path &path, uint32_t rgb) {
 
 // The pixel at (x, y) of a PNG file as 0xAARRGGBB, or 0 when it cannot be read.
 uint32_t PngPixel(const fs::path &path, int x, int y) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> pixels(image.width * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
-  return pixels[size_t(y) * image.width + size_t(x)];
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  if (!testsupport::ReadPng(path.string(), &width, &height, &pixels)) return 0;
+  return pixels[size_t(y) * size_t(width) + size_t(x)];
 }
 
 // Fresh personal and common XDG roots, and a program that records its arguments.

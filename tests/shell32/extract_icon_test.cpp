@@ -14,6 +14,7 @@
 #include "package_files.h"
 #include "pe_builder.h"
 #include "platform_path.h"
+#include "png_file.h"
 #include "shell32/extract_icon.h"
 #include "run_command.h"
 #include "temp_folder.h"
@@ -24,6 +25,7 @@ using testsupport::Bytes;
 using testsupport::IconImageSpec;
 using testsupport::NsisDir;
 using testsupport::PlatformPath;
+using testsupport::ReadPng;
 
 constexpr uint16_t kIcon = 3, kGroupIcon = 14;
 const HICON kNotAnIconFile = reinterpret_cast<HICON>(static_cast<uintptr_t>(1));
@@ -331,38 +333,6 @@ TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
 }
 
 // ---- Real icons: the nsis package's .ico files and stub executables, against icotool's PNG.
-
-bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint32_t> *argb) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  *width = static_cast<int>(png_get_image_width(png, info));
-  *height = static_cast<int>(png_get_image_height(png, info));
-  std::vector<uint8_t> rgba(static_cast<size_t>(*width) * *height * 4);
-  std::vector<png_bytep> rows(*height);
-  for (int y = 0; y < *height; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * *width * 4;
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  argb->clear();
-  for (size_t i = 0; i < rgba.size(); i += 4)
-    argb->push_back(static_cast<uint32_t>(rgba[i + 3]) << 24 | static_cast<uint32_t>(rgba[i]) << 16 |
-                    static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
-  return true;
-}
 
 // Compares an extracted icon with icotool's PNG of the image at `index` (1-based) of an .ico.
 void ExpectSameAsIcotool(const std::string &ico, int index, HICON icon, const std::string &what) {

@@ -1,0 +1,14 @@
+// png_file.h: reads PNG files with libpng, independently of the layer's own PNG code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Reads a PNG file as 0xAARRGGBB pixels, row by row; an image without alpha reads as opaque.
+// False when the file cannot be read as a PNG image.
+bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint32_t> *argb);
+
+}  // namespace testsupport
