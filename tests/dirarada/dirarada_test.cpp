@@ -20,6 +20,7 @@
 #include "dirarada/store.h"
 #include "kernel32/paths.h"
 #include "png_file.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -73,9 +74,7 @@ uint32_t PngPixel(const fs::path &path, int x, int y) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dirarada-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    top_ = pattern;
+    top_ = folder_.path();
     for (const char *dir : {"home/data", "home/config", "common/data", "common/config", "bin", "out"})
       fs::create_directories(top_ / dir);
     setenv("XDG_DATA_HOME", (top_ / "home/data").c_str(), 1);
@@ -91,7 +90,6 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     DisconnectFromProgman();
-    fs::remove_all(top_);
   }
 
   static bool Exec(const std::string &command) { return ProgmanExecuteString(command.c_str(), 0) != 0; }
@@ -116,6 +114,7 @@ class StoreTest : public ::testing::Test {
     return files;
   }
 
+  testsupport::TempFolder folder_;  // removed with everything in it after the test
   fs::path top_, program_;
   std::string platformProgram_;
 };
