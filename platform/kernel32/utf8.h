@@ -96,7 +96,7 @@ inline int InvalidUtf8Length(const unsigned char *s, size_t n) {
   unsigned c = s[0];
   int want = (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 1;
   int len = 1;
-  while (len < want && static_cast<size_t>(len) < n && (s[len] & 0xC0) == 0x80) ++len;
+  while (len < want && static_cast<size_t>(len) < n && IsUtf8Continuation(s[len])) ++len;
   return len;
 }
 
