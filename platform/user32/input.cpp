@@ -6,7 +6,9 @@
 // cursors (valid handles; only the arrow has its real shape) and MessageBeep.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -20,7 +22,11 @@
 namespace user {
 namespace {
 
-BYTE keyState[256];
+// Two key tables: `physical` follows the display's events as they are read (GetAsyncKeyState);
+// `logical` is the state GetKeyState reports, which changes as the thread takes input messages
+// from its queue: each queued input message carries the physical state at its queuing.
+BYTE physical[256];
+BYTE logical[256];
 POINT cursorPos{0, 0};
 HWND pointerTop = nullptr;  // the top-level window the pointer was last over
 
@@ -74,11 +80,11 @@ Window *TopLevelAt(POINT pt, display::Surface *hint) {
 
 WPARAM MouseKeys() {
   WPARAM k = 0;
-  if (keyState[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
-  if (keyState[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
-  if (keyState[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
-  if (keyState[VK_SHIFT] & 0x80) k |= MK_SHIFT;
-  if (keyState[VK_CONTROL] & 0x80) k |= MK_CONTROL;
+  if (physical[VK_LBUTTON] & 0x80) k |= MK_LBUTTON;
+  if (physical[VK_RBUTTON] & 0x80) k |= MK_RBUTTON;
+  if (physical[VK_MBUTTON] & 0x80) k |= MK_MBUTTON;
+  if (physical[VK_SHIFT] & 0x80) k |= MK_SHIFT;
+  if (physical[VK_CONTROL] & 0x80) k |= MK_CONTROL;
   return k;
 }
 
@@ -105,9 +111,9 @@ unsigned VkOfButton(int button) { return button == 1 ? VK_LBUTTON : button == 3 
 
 void SetDown(unsigned vk, bool down) {
   if (down) {
-    keyState[vk] |= 0x80;
+    physical[vk] |= 0x80;
   } else {
-    keyState[vk] &= ~0x80;
+    physical[vk] &= ~0x80;
   }
 }
 
@@ -127,16 +133,17 @@ void SyncButtons(unsigned mods) {
 
 }  // namespace
 
-BYTE *KeyStateTable() { return keyState; }
+BYTE *KeyStateTable() { return logical; }
 
-void UpdateKeyState(unsigned vk, bool down) {
-  if (vk >= 256) return;
-  auto apply = [down](unsigned k) {
+namespace {
+
+void Apply(BYTE *table, unsigned vk, bool down) {
+  auto apply = [table, down](unsigned k) {
     if (down) {
-      if (!(keyState[k] & 0x80)) keyState[k] ^= 0x01;  // toggled on each new press
-      keyState[k] |= 0x80;
+      if (!(table[k] & 0x80)) table[k] ^= 0x01;  // toggled on each new press
+      table[k] |= 0x80;
     } else {
-      keyState[k] &= ~0x80;
+      table[k] &= ~0x80;
     }
   };
   apply(vk);
@@ -147,6 +154,23 @@ void UpdateKeyState(unsigned vk, bool down) {
     default: break;
   }
 }
+
+void UpdatePhysical(unsigned vk, bool down) {
+  if (vk < 256) Apply(physical, vk, down);
+}
+
+}  // namespace
+
+// Loops that read display events themselves take them at once: both tables change.
+void UpdateKeyState(unsigned vk, bool down) {
+  if (vk >= 256) return;
+  Apply(physical, vk, down);
+  Apply(logical, vk, down);
+}
+
+void SnapshotKeyState(KeySnapshot *out) { std::copy(std::begin(physical), std::end(physical), out->begin()); }
+
+void AdoptKeyState(const KeySnapshot &state) { std::copy(state.begin(), state.end(), std::begin(logical)); }
 
 HWND HitTestPoint(POINT screen, int *hitCode) {
   *hitCode = HTNOWHERE;
@@ -167,7 +191,7 @@ void HandlePointerEvent(const display::Event &ev) {
   int kind = -1;  // -1 move, 0 down, 1 up
   if (ev.type == display::EventType::ButtonDown) kind = 0;
   if (ev.type == display::EventType::ButtonUp) kind = 1;
-  if (kind >= 0 && ev.button >= 1 && ev.button <= 3) UpdateKeyState(VkOfButton(ev.button), kind == 0);
+  if (kind >= 0 && ev.button >= 1 && ev.button <= 3) UpdatePhysical(VkOfButton(ev.button), kind == 0);
   SyncModifiers(ev.modifiers);
   if (ev.type == display::EventType::PointerMove) SyncButtons(ev.modifiers);
   if (kind >= 0 && (ev.button < 1 || ev.button > 3)) return;
@@ -262,14 +286,14 @@ void HandleKeyEvent(const display::Event &ev) {
   if (!vk) return;
   DWORD time = ev.time ? ev.time : Now();
   NoteInputTime(time, cursorPos);
-  bool wasDown = (keyState[vk] & 0x80) != 0;
+  bool wasDown = (physical[vk] & 0x80) != 0;
   SyncModifiers(ev.modifiers);
-  UpdateKeyState(vk, down);
-  if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) UpdateKeyState(VK_SHIFT, down);
-  if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) UpdateKeyState(VK_CONTROL, down);
-  if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) UpdateKeyState(VK_MENU, down);
-  bool alt = (keyState[VK_MENU] & 0x80) != 0 || (!down && (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU));
-  bool ctrl = (keyState[VK_CONTROL] & 0x80) != 0;
+  UpdatePhysical(vk, down);
+  if (vk == VK_SHIFT || vk == VK_LSHIFT || vk == VK_RSHIFT) UpdatePhysical(VK_SHIFT, down);
+  if (vk == VK_CONTROL || vk == VK_LCONTROL || vk == VK_RCONTROL) UpdatePhysical(VK_CONTROL, down);
+  if (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) UpdatePhysical(VK_MENU, down);
+  bool alt = (physical[VK_MENU] & 0x80) != 0 || (!down && (vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU));
+  bool ctrl = (physical[VK_CONTROL] & 0x80) != 0;
 
   Window *target = FocusWindow();
   bool sys = (alt && !ctrl) || vk == VK_F10;
@@ -300,7 +324,7 @@ void HandleKeyEvent(const display::Event &ev) {
         if (ctrl && !alt && vk >= 'A' && vk <= 'Z') text = std::string(1, static_cast<char>(vk - 'A' + 1));
         else if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x20 && !ctrl) text.clear();
         else if (text.empty() && alt && vk >= 'A' && vk <= 'Z')
-          text = std::string(1, static_cast<char>((keyState[VK_SHIFT] & 0x80) ? vk : vk - 'A' + 'a'));
+          text = std::string(1, static_cast<char>((physical[VK_SHIFT] & 0x80) ? vk : vk - 'A' + 'a'));
         else if (text.empty() && alt && vk >= '0' && vk <= '9') text = std::string(1, static_cast<char>(vk));
         else if (text.empty() && vk == VK_SPACE) text = " ";
         break;
@@ -324,7 +348,7 @@ bool KeyTextFor(const MSG &msg, std::string *text) {
   }
   // A key message made by the program itself: plain letters, digits and space.
   UINT vk = static_cast<UINT>(msg.wParam);
-  bool shift = (keyState[VK_SHIFT] & 0x80) != 0;
+  bool shift = (logical[VK_SHIFT] & 0x80) != 0;
   if (vk >= 'A' && vk <= 'Z') {
     *text = std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
     return true;
@@ -348,13 +372,13 @@ using namespace user;
 
 extern "C" SHORT WINAPI GetKeyState(int nVirtKey) {
   if (nVirtKey < 0 || nVirtKey > 255) return 0;
-  BYTE s = keyState[nVirtKey];
+  BYTE s = logical[nVirtKey];
   return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
 }
 
 extern "C" SHORT WINAPI GetAsyncKeyState(int vKey) {
   if (vKey < 0 || vKey > 255) return 0;
-  return static_cast<SHORT>((keyState[vKey] & 0x80) ? 0x8000 : 0);
+  return static_cast<SHORT>((physical[vKey] & 0x80) ? 0x8000 : 0);
 }
 
 extern "C" BOOL WINAPI GetKeyboardState(PBYTE lpKeyState) {
@@ -362,7 +386,7 @@ extern "C" BOOL WINAPI GetKeyboardState(PBYTE lpKeyState) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  memcpy(lpKeyState, keyState, sizeof(keyState));
+  memcpy(lpKeyState, logical, sizeof(logical));
   return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <type_traits>
 
 #include "display/display.h"
 #include "user32/user_internal.h"
@@ -21,7 +22,12 @@ namespace {
 
 int initState = 0;  // 0 not tried, 1 open, -1 failed
 std::deque<MSG> posted;
-std::deque<MSG> input;
+// Input messages with the physical key state at their queuing (adopted when one is taken).
+struct QueuedInput {
+  MSG msg;
+  KeySnapshot keys;
+};
+std::deque<QueuedInput> input;
 bool quitPending = false;
 int quitCode = 0;
 DWORD messageTime = 0;
@@ -60,11 +66,19 @@ bool WindowMatches(HWND msgHwnd, HWND filter) {
   return f && w && IsAncestor(f, w);
 }
 
-bool TakeFrom(std::deque<MSG> &q, MSG *out, HWND filter, UINT min, UINT max, bool remove) {
+const MSG &MessageOf(const MSG &m) { return m; }
+const MSG &MessageOf(const QueuedInput &q) { return q.msg; }
+
+template <typename Entry>
+bool TakeFrom(std::deque<Entry> &q, MSG *out, HWND filter, UINT min, UINT max, bool remove) {
   for (auto it = q.begin(); it != q.end(); ++it) {
-    if (!WindowMatches(it->hwnd, filter) || !InRange(it->message, min, max)) continue;
-    *out = *it;
-    if (remove) q.erase(it);
+    const MSG &m = MessageOf(*it);
+    if (!WindowMatches(m.hwnd, filter) || !InRange(m.message, min, max)) continue;
+    *out = m;
+    if (remove) {
+      if constexpr (std::is_same_v<Entry, QueuedInput>) AdoptKeyState(it->keys);
+      q.erase(it);
+    }
     return true;
   }
   return false;
@@ -209,7 +223,8 @@ void RemoveMessagesFor(Window *w) {
   HWND h = w->handle;
   auto mine = [h](const MSG &m) { return m.hwnd == h; };
   posted.erase(std::remove_if(posted.begin(), posted.end(), mine), posted.end());
-  input.erase(std::remove_if(input.begin(), input.end(), mine), input.end());
+  input.erase(std::remove_if(input.begin(), input.end(), [h](const QueuedInput &q) { return q.msg.hwnd == h; }),
+              input.end());
   timers.erase(std::remove_if(timers.begin(), timers.end(), [h](const Timer &t) { return t.hwnd == h; }),
                timers.end());
 }
@@ -220,7 +235,8 @@ void NoteInputTime(DWORD time, POINT pt) {
 }
 
 void QueueInput(const MSG &msg) {
-  input.push_back(msg);
+  input.push_back(QueuedInput{msg, {}});
+  SnapshotKeyState(&input.back().keys);
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
     newBits |= QS_KEY;
   } else if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
@@ -233,9 +249,10 @@ void QueueInput(const MSG &msg) {
 // Mouse moves coalesce: a new move replaces a pending one for the same window.
 void QueueMouseMove(const MSG &msg) {
   if (!input.empty()) {
-    MSG &last = input.back();
-    if (last.hwnd == msg.hwnd && last.message == msg.message) {
-      last = msg;
+    QueuedInput &last = input.back();
+    if (last.msg.hwnd == msg.hwnd && last.msg.message == msg.message) {
+      last.msg = msg;
+      SnapshotKeyState(&last.keys);
       return;
     }
   }
@@ -447,7 +464,8 @@ extern "C" DWORD WINAPI GetQueueStatus(UINT flags) {
   DrainDisplay(nullptr, 0, 0);
   DWORD current = 0;
   if (!posted.empty()) current |= QS_POSTMESSAGE;
-  for (const MSG &m : input) {
+  for (const QueuedInput &q : input) {
+    const MSG &m = q.msg;
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
       current |= QS_KEY;
     } else if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,8 +133,15 @@ Window *CaptureWindow();
 // ---- input (input.cpp) ----
 void HandlePointerEvent(const display::Event &ev);
 void HandleKeyEvent(const display::Event &ev);
+// Sets a key's state in both tables (the physical state and the one GetKeyState reports).
 void UpdateKeyState(unsigned vk, bool down);
+// The table GetKeyState reports.
 BYTE *KeyStateTable();
+// The physical key state as a queued input message records it, and its adoption into the
+// reported state when the message is taken from the queue.
+using KeySnapshot = std::array<BYTE, 256>;
+void SnapshotKeyState(KeySnapshot *out);
+void AdoptKeyState(const KeySnapshot &state);
 // The character text of the last WM_KEYDOWN/WM_SYSKEYDOWN handed out, for TranslateMessage.
 bool KeyTextFor(const MSG &msg, std::string *text);
 

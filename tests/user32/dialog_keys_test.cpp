@@ -102,6 +102,46 @@ TEST_F(DialogKeysTest, TabAndShiftTabWalkTheTabStops) {
   for (const auto &m : ControlLog()) EXPECT_NE(m.message, static_cast<UINT>(WM_CHAR));
 }
 
+// Shift down, Tab and Shift up queued together: the dialog manager sees Shift held while it
+// handles the Tab, and moves backwards.
+SHORT shiftAtTab = 0;
+bool sawTab = false;
+WNDPROC editProc = nullptr;
+LRESULT CALLBACK WatchTab(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const MSG *m = reinterpret_cast<const MSG *>(lParam);
+  if (msg == WM_GETDLGCODE && m && m->message == WM_KEYDOWN && m->wParam == VK_TAB) {
+    sawTab = true;
+    shiftAtTab = GetKeyState(VK_SHIFT);
+  }
+  return CallWindowProc(editProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DialogKeysTest, ShiftTabQueuedTogetherMovesBackwards) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 60, "Tab", 8, "MS Sans Serif");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "one");
+  b.AddItem(kChild | WS_TABSTOP, 0, 5, 30, 60, 12, 12, 0, "TestEdit", "two");
+  b.AddItem(kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 70, 5, 40, 14, IDOK, 0, "TestButton", "OK");
+  ASSERT_NE(Create(b), nullptr);
+  ASSERT_EQ(FocusId(), 10);
+  HWND first = GetDlgItem(dlg_, 10);
+  editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchTab)));
+  sawTab = false;
+  InjectKey(keysym::kShiftL, true);
+  TypeKey(keysym::kTab);
+  InjectKey(keysym::kShiftL, false);
+  // A look for mouse messages reads every waiting display event: all three keys are queued.
+  MSG peeked;
+  EXPECT_FALSE(PeekMessage(&peeked, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+  Pump();
+  SetWindowLongPtr(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc));
+  EXPECT_TRUE(sawTab);
+  EXPECT_LT(shiftAtTab, 0);
+  EXPECT_EQ(FocusId(), IDOK);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
 TEST_F(DialogKeysTest, EscapeSendsCancel) {
   user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 120, 60, "Esc");
   b.AddItem(kChild | WS_TABSTOP, 0, 5, 5, 60, 12, 10, 0, "TestEdit", "");

@@ -345,4 +345,36 @@ TEST_F(InputTest, KeyStateFollowsInput) {
   EXPECT_EQ(GetFocus(), h);
 }
 
+// GetKeyState changes as the key messages are taken from the queue, not as the display's
+// events are read; GetAsyncKeyState is the physical state.
+TEST_F(InputTest, KeyStateChangesAsKeyMessagesAreTaken) {
+  MakeTop("order", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 60);
+  Pump();
+  hl::InjectKey(display::keysym::kShiftL, true);
+  hl::TypeKey(display::keysym::kTab);
+  hl::InjectKey(display::keysym::kShiftL, false);
+  struct Step {
+    UINT message;
+    WPARAM vk;
+    bool shiftDown;  // GetKeyState(VK_SHIFT) once the message is taken
+  } steps[] = {
+      {WM_KEYDOWN, VK_SHIFT, true},
+      {WM_KEYDOWN, VK_TAB, true},
+      {WM_KEYUP, VK_TAB, true},
+      {WM_KEYUP, VK_SHIFT, false},
+  };
+  MSG m;
+  // Peeking without removing changes nothing.
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  for (const Step &step : steps) {
+    SCOPED_TRACE(std::to_string(step.message) + " " + std::to_string(step.vk));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.message, step.message);
+    EXPECT_EQ(m.wParam, step.vk);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, step.shiftDown);
+  }
+  EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
+}
+
 }  // namespace
