@@ -97,15 +97,15 @@ void Invalidate(Window *w, const RECT *rect, bool erase, int childMode) {
   NotePaintPending();
   bool children = childMode == 2 || (childMode == 1 && !(w->style & WS_CLIPCHILDREN));
   if (!children) return;
+  // A window that does not clip its children paints over every descendant in the area, those
+  // of a child that clips its own included: the whole subtree under it is invalidated.
   for (Window *c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
     RECT cr;
     if (!IntersectRect(&cr, &r, &c->rect)) continue;
     OffsetRect(&cr, -(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
-    if (c->client.left > 0 || c->client.top > 0 || c->client.right < c->rect.right - c->rect.left ||
-        c->client.bottom < c->rect.bottom - c->rect.top)
-      InvalidateNonClient(c);
-    Invalidate(c, &cr, erase, childMode == 2 ? 2 : 1);
+    InvalidateNonClient(c);
+    Invalidate(c, &cr, erase, 2);
   }
 }
 
@@ -147,17 +147,18 @@ void UpdateNow(Window *w, bool children) {
     if (Window *c = FromHandle(k)) UpdateNow(c, true);
 }
 
-// A parent that paints without WS_CLIPCHILDREN paints over its children, frames included: those
-// under the painted area get their frames drawn again after it.
-void RefreshChildFrames(Window *w, const RECT &paintClient) {
+// A parent that paints without WS_CLIPCHILDREN paints over all its descendants under the
+// painted area, frames included (the update area is a rectangle union, so it can be larger
+// than what was invalidated in them): they are painted again after it, frames with them.
+void RepaintCoveredDescendants(Window *w, const RECT &paintClient, bool erase) {
   if (w->style & WS_CLIPCHILDREN) return;
   for (Window *c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
     RECT cr;
     if (!IntersectRect(&cr, &paintClient, &c->rect)) continue;
-    InvalidateNonClient(c);
     OffsetRect(&cr, -(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
-    RefreshChildFrames(c, cr);
+    InvalidateNonClient(c);
+    Invalidate(c, &cr, erase, 2);
   }
 }
 
@@ -284,7 +285,7 @@ extern "C" HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   RECT area = ClientArea(w);
   if (!IntersectRect(&paint, &paint, &area)) paint = RECT{0, 0, 0, 0};
   bool erase = w->erase;
-  RefreshChildFrames(w, paint);
+  RepaintCoveredDescendants(w, paint, erase);
   w->hasUpdate = false;
   w->erase = false;
   w->internalPaint = false;

@@ -94,13 +94,16 @@ Window *FindPaintable(const std::vector<Window *> &list, HWND filter) {
   return nullptr;
 }
 
-// Frames that need painting are painted right away (WM_NCPAINT is sent, not queued).
+// Frames that need painting are painted right away (WM_NCPAINT is sent, not queued), parents
+// first. Below a window that still has to paint its client area without WS_CLIPCHILDREN the
+// frames wait: its painting would cover them, and it has them drawn again once it has painted.
 void PaintDirtyFrames(const std::vector<Window *> &list) {
   std::vector<HWND> dirty;
   auto collect = [&](auto &&self, const std::vector<Window *> &l) -> void {
     for (Window *w : l) {
       if (!(w->style & WS_VISIBLE)) continue;
       if (w->ncDirty) dirty.push_back(w->handle);
+      if (w->hasUpdate && !(w->style & WS_CLIPCHILDREN)) continue;
       self(self, w->children);
     }
   };

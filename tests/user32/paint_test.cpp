@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "display/headless/headless.h"
+#include "user32/dialog_internal.h"
 #include "user32/user_internal.h"
 #include "user32/window_internal.h"
 #include "user_fixture.h"
@@ -255,6 +258,83 @@ TEST_F(PaintTest, TheClassicDialogFrame) {
   ASSERT_EQ(GetActiveWindow(), other);
   EXPECT_EQ(PixelAt(h, 120, 3 + 3), 0x808080u);
   EXPECT_TRUE(hl::WritePng(w->surface, "dialog_frame_inactive.png"));
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+// A bordered edit field in a dialog: the dialog's background is painted first, then the
+// edit's frame and client area on top of it.
+TEST_F(PaintTest, ChildFramesArePaintedAfterTheParentsBackground) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION, 0, 0, 0, 120, 60, "Frames", 8, "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 10, 10, 60, 14, 10, 0, "Edit", "text");
+  HWND dlg = CreateDialogIndirectParam(GetModuleHandle(nullptr), b.Template(), nullptr, PlainDialogProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  ShowWindow(dlg, SW_SHOW);
+  Pump();
+  HWND edit = GetDlgItem(dlg, 10);
+  RECT r;
+  GetWindowRect(edit, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  EXPECT_EQ(PixelAt(edit, 0, 0), 0x000000u);
+  EXPECT_EQ(PixelAt(edit, w - 1, h - 1), 0x000000u);
+  EXPECT_EQ(PixelAt(edit, w / 2, 0), 0x000000u);
+  DestroyWindow(dlg);
+}
+
+// A window of one solid colour: its class erases it with a brush of that colour.
+HWND MakeSolid(const char *cls, COLORREF color, HWND parent, DWORD style, int x, int y, int w, int h) {
+  WNDCLASSA wc{};
+  if (!GetClassInfo(nullptr, cls, &wc)) {
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = CreateSolidBrush(color);
+    wc.lpszClassName = cls;
+    RegisterClass(&wc);
+  }
+  return CreateWindowEx(0, cls, "", style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+}
+
+// A window that paints without WS_CLIPCHILDREN paints over all of its descendants: those
+// inside a child that clips its own children are painted again too, frames included, after it.
+TEST_F(PaintTest, PaintingOverAClippingChildRepaintsItsChildren) {
+  HWND top = MakeSolid("SolidBlue", RGB(0, 0, 255), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 200, 150);
+  HWND middle = MakeSolid("SolidGreen", RGB(0, 255, 0), top, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 150, 100);
+  HWND inner = MakeSolid("SolidRed", RGB(255, 0, 0), middle, WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 60, 40);
+  struct Case {
+    const char *name;
+    HWND hwnd;
+    int x, y;
+    uint32_t color;
+  } cases[] = {
+      {"top", top, 2, 2, 0x0000FF},
+      {"middle", middle, 5, 5, 0x00FF00},
+      {"inner's border", inner, 0, 0, 0x000000},
+      {"inner's border, far corner", inner, 59, 39, 0x000000},
+      {"inner's client area", inner, 30, 20, 0xFF0000},
+  };
+  // The top's update area is one rectangle: two corners invalidated make it the whole window,
+  // though nothing inside was invalidated.
+  RECT corners[] = {{0, 0, 5, 5}, {195, 145, 200, 150}};
+  struct Round {
+    const char *name;
+    std::vector<const RECT *> invalid;
+  } rounds[] = {
+      {"first paint", {}},
+      {"the whole top again", {nullptr}},
+      {"two corners of the top", {&corners[0], &corners[1]}},
+  };
+  for (const Round &round : rounds) {
+    SCOPED_TRACE(round.name);
+    for (const RECT *r : round.invalid) InvalidateRect(top, r, TRUE);
+    Pump();
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(PixelAt(c.hwnd, c.x, c.y), c.color);
+    }
+  }
 }
 
 }  // namespace

@@ -421,8 +421,6 @@ void OnPaint(Combo *c) {
   HDC hdc = BeginPaint(c->hwnd, &ps);
   if (hdc) Paint(c, hdc);
   EndPaint(c->hwnd, &ps);
-  // Whatever painted over the field (the parent's background) painted over the edit too.
-  if (c->edit) InvalidateRect(c->edit, nullptr, FALSE);
 }
 
 void OnSetFocus(Combo *c) {
