@@ -254,6 +254,9 @@ extern "C" LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPAR
       return 0;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<LRESULT>(w->cls->icon);
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+      return -1;  // the list box does its own action for the key
     case WM_GETDLGCODE:
     case WM_GETFONT:
     case WM_SHOWWINDOW:

@@ -461,10 +461,12 @@ LRESULT DefaultDialogMessage(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) 
       return reinterpret_cast<LRESULT>(state ? state->font : nullptr);
     case WM_INITDIALOG:
     case WM_COMPAREITEM:
-    case WM_CHARTOITEM:
-    case WM_VKEYTOITEM:
     case WM_QUERYDRAGICON:
       return 0;
+    case WM_CHARTOITEM:
+    case WM_VKEYTOITEM:
+      // A dialog procedure that answers FALSE leaves the key to the list box (DefWindowProc's -1).
+      return DefWindowProc(hDlg, msg, wParam, lParam);
     case WM_NCDESTROY: {
       LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
       ForgetDialog(hDlg);

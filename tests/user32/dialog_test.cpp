@@ -274,6 +274,7 @@ TEST_F(DialogTest, DialogProcReturnRules) {
   } cases[] = {
       {WM_USER + 10, 1234}, {WM_USER + 11, 0}, {WM_CTLCOLORDLG, reinterpret_cast<LRESULT>(brush)},
       {WM_VKEYTOITEM, 5},   {WM_USER + 12, 0},  // not handled: the default (DefWindowProc's 0)
+      {WM_CHARTOITEM, -1},  // not handled: the list box acts on the key itself
   };
   for (const auto &c : cases) EXPECT_EQ(SendMessage(dlg, c.msg, 0, 0), c.expected) << "message " << c.msg;
   // Unhandled colour requests get the button face.
@@ -282,6 +283,27 @@ TEST_F(DialogTest, DialogProcReturnRules) {
   EXPECT_EQ(SendMessage(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0),
             reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE)));
   ReleaseDC(dlg, dc);
+}
+
+// A list box with LBS_WANTKEYBOARDINPUT in a dialog whose procedure ignores WM_VKEYTOITEM and
+// WM_CHARTOITEM does its own action for each key: from the selection, not from item 0.
+TEST_F(DialogTest, UnansweredKeyToItemLeavesTheKeyToTheListBox) {
+  user::DialogTemplateBuilder b(kPopup, 0, 0, 0, 100, 80, "Keys");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY | LBS_HASSTRINGS, 0, 5, 5, 80, 60,
+            20, 0x83, nullptr, nullptr);
+  HWND dlg = Create(b);
+  ASSERT_NE(dlg, nullptr);
+  HWND list = GetDlgItem(dlg, 20);
+  for (const char *item : {"alpha", "beta", "gamma", "delta", "epsilon"})
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendMessage(list, LB_SETCURSEL, 2, 0);
+  SetFocus(list);
+  SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);
+  SendMessage(list, WM_CHAR, 'b', 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(DefWindowProc(dlg, WM_VKEYTOITEM, VK_DOWN, reinterpret_cast<LPARAM>(list)), -1);
+  EXPECT_EQ(DefWindowProc(dlg, WM_CHARTOITEM, 'b', reinterpret_cast<LPARAM>(list)), -1);
 }
 
 // The pixel at a client point of a top-level window, as its surface holds it (0x00RRGGBB).
