@@ -377,4 +377,39 @@ TEST_F(InputTest, KeyStateChangesAsKeyMessagesAreTaken) {
   EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
 }
 
+// lParam bit 24 is the display's extended (E0) mark, not a guess from the virtual key: the
+// keypad's keys with NumLock off give the same virtual keys as the grey keys, unextended.
+TEST_F(InputTest, TheExtendedBitIsTheDisplays) {
+  MakeTop("ext", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 80, 60);
+  Pump();
+  struct Case {
+    const char *name;
+    uint32_t keysym;
+    WPARAM vk;
+    unsigned scan;
+    bool extended;
+  } cases[] = {
+      {"grey Home", display::keysym::kHome, VK_HOME, 0x47, true},
+      {"keypad Home", display::keysym::kKpHome, VK_HOME, 0x47, false},
+      {"grey Left", display::keysym::kLeft, VK_LEFT, 0x4B, true},
+      {"keypad Left", 0xff96, VK_LEFT, 0x4B, false},
+      {"Return", display::keysym::kReturn, VK_RETURN, 0x1C, false},
+      {"keypad Enter", display::keysym::kKpEnter, VK_RETURN, 0x1C, true},
+      {"right Control", display::keysym::kControlR, VK_CONTROL, 0x1D, true},
+      {"left Control", display::keysym::kControlL, VK_CONTROL, 0x1D, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::TypeKey(c.keysym);
+    MSG down, up;
+    ASSERT_TRUE(PeekMessage(&down, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&up, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    for (const MSG &m : {down, up}) {
+      EXPECT_EQ(m.wParam, c.vk);
+      EXPECT_EQ((static_cast<unsigned>(m.lParam) >> 16) & 0xFF, c.scan);
+      EXPECT_EQ(((static_cast<unsigned>(m.lParam) >> 24) & 1) != 0, c.extended);
+    }
+  }
+}
+
 }  // namespace
