@@ -47,6 +47,10 @@ IconPixels ScaleIconPixels(const IconPixels &src, int w, int h);
 // The stock system font (SYSTEM_FONT) and the default GUI font.
 HFONT SystemFont();
 
+// Makes a pen, brush, font, bitmap or region live like a stock object: DeleteObject succeeds
+// on it and leaves it alone (the system colour brushes). False for any other handle.
+bool MakePermanent(HGDIOBJ object);
+
 // FillRect and FrameRect accept a system colour index + 1 in place of a brush, as the
 // platform does; user32 owns the colour table and hands gdi32 its lookup once at start-up.
 // Until then such a "brush" fails with ERROR_INVALID_HANDLE.

@@ -172,6 +172,13 @@ HFONT SystemFont() {
   return static_cast<HFONT>(Stock(SYSTEM_FONT));
 }
 
+bool MakePermanent(HGDIOBJ object) {
+  Object *o = FindAnyObject(object);
+  if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) return false;
+  o->stock = true;
+  return true;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

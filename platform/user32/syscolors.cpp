@@ -76,7 +76,16 @@ extern "C" DWORD WINAPI GetSysColor(int nIndex) {
 // The brushes are made once and live as long as the process: callers never delete them.
 extern "C" HBRUSH WINAPI GetSysColorBrush(int nIndex) {
   if (nIndex < 0 || nIndex >= kColorCount || kColors[nIndex] < 0) return nullptr;
-  if (!brushes[nIndex]) brushes[nIndex] = CreateSolidBrush(static_cast<COLORREF>(kColors[nIndex]));
+  if (!brushes[nIndex]) {
+    // The system's brushes belong to it: a program's DeleteObject leaves them alone.
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(kColors[nIndex]));
+    if (!brush) return nullptr;
+    if (!gdi::MakePermanent(brush)) {
+      DeleteObject(brush);
+      return nullptr;
+    }
+    brushes[nIndex] = brush;
+  }
   return brushes[nIndex];
 }
 

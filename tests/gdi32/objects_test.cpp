@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "gdi32/gdi_internal.h"
+
 TEST(StockObjects, HaveTheirTypesAndSurviveDeleteObject) {
   struct Case {
     int index;
@@ -25,6 +27,22 @@ TEST(StockObjects, HaveTheirTypesAndSurviveDeleteObject) {
   }
   EXPECT_EQ(GetStockObject(9), nullptr);  // no stock object has this index
   EXPECT_EQ(GetStockObject(-1), nullptr);
+}
+
+// An object the layer keeps for itself outlives a program's DeleteObject, as stock objects do.
+TEST(StockObjects, PermanentObjectsSurviveDeleteObject) {
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+  for (HGDIOBJ h : {static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen)}) {
+    DWORD type = GetObjectType(h);
+    ASSERT_TRUE(gdi::MakePermanent(h));
+    EXPECT_TRUE(DeleteObject(h));
+    EXPECT_EQ(GetObjectType(h), type);
+  }
+  EXPECT_FALSE(gdi::MakePermanent(nullptr));
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_FALSE(gdi::MakePermanent(dc));  // a DC is no object DeleteObject takes
+  DeleteDC(dc);
 }
 
 TEST(StockObjects, BrushColoursAreTheDocumentedOnes) {

@@ -17,4 +17,20 @@ TEST(SystemColourBrushes, FillRectTakesColourPlusOne) {
   DeleteObject(bm);
 }
 
+// The system colour brushes belong to the system: DeleteObject leaves them working, and the
+// same handle comes back.
+TEST(SystemColourBrushes, SurviveDeleteObject) {
+  for (int index : {COLOR_WINDOW, COLOR_BTNFACE, COLOR_HIGHLIGHT, COLOR_WINDOWTEXT}) {
+    SCOPED_TRACE(index);
+    HBRUSH brush = GetSysColorBrush(index);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObject(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbColor, GetSysColor(index));
+    EXPECT_EQ(GetSysColorBrush(index), brush);
+  }
+}
+
 }  // namespace
