@@ -140,6 +140,12 @@ TEST_F(WinPosTest, AFramelessProgramPopupActivatesAndTakesTheFocus) {
   HWND top = MakeTop("frameless", WS_POPUP, 100, 100, 300, 200);
   HWND child = CreateWindowEx(0, "Rec", "child", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 50, 120, 80, top, nullptr,
                               nullptr, nullptr);
+  for (int how : {SW_SHOWNA, SW_SHOWNOACTIVATE}) {
+    ShowWindow(top, how);
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(GetActiveWindow(), other) << "show command " << how;
+    ShowWindow(top, SW_HIDE);
+  }
   ShowWindow(top, SW_SHOW);
   EXPECT_EQ(GetActiveWindow(), top);
   SetActiveWindow(other);
