@@ -146,19 +146,19 @@ extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpF
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string_view spec = lpFileName;
-  size_t cut = spec.find_last_of("\\/");
+  std::string_view request = lpFileName;
+  size_t cut = request.find_last_of("\\/");
   std::string dirPart;
   std::string_view pattern;
   if (cut != std::string_view::npos) {
-    dirPart = spec.substr(0, cut + 1);
-    pattern = spec.substr(cut + 1);
-  } else if (spec.size() >= 2 && spec[1] == ':') {
-    dirPart = spec.substr(0, 2);  // "C:*.EXE": drive C's current directory
-    pattern = spec.substr(2);
+    dirPart = request.substr(0, cut + 1);
+    pattern = request.substr(cut + 1);
+  } else if (request.size() >= 2 && request[1] == ':') {
+    dirPart = request.substr(0, 2);  // "C:*.EXE": drive C's current directory
+    pattern = request.substr(2);
   } else {
     dirPart = ".";
-    pattern = spec;
+    pattern = request;
   }
   // A pattern must name something: "C:\dir\" and "" find nothing.
   if (pattern.empty()) {

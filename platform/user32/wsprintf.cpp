@@ -47,7 +47,7 @@ size_t Grow(size_t value, char digit) {
   return v > 2 * kMaxOutput ? 2 * kMaxOutput : v;
 }
 
-struct Spec {
+struct FieldFormat {
   bool left = false, prefix = false, zero = false;
   size_t width = 0;
   bool hasPrecision = false;
@@ -57,14 +57,14 @@ struct Spec {
 // Writes a field: body (after any sign or prefix, which zero padding goes behind), padded to
 // the width. As documented, '0' pads with zeros and '-' pads on the right, with blanks or,
 // together with '0', zeros; this holds for text fields too.
-void Field(Output &out, const Spec &spec, const std::string &lead, const std::string &body) {
+void Field(Output &out, const FieldFormat &field, const std::string &lead, const std::string &body) {
   size_t len = lead.size() + body.size();
-  size_t pad = spec.width > len ? spec.width - len : 0;
-  if (spec.left) {
+  size_t pad = field.width > len ? field.width - len : 0;
+  if (field.left) {
     out.Put(lead.data(), lead.size());
     out.Put(body.data(), body.size());
-    out.Pad(spec.zero ? '0' : ' ', pad);
-  } else if (spec.zero) {
+    out.Pad(field.zero ? '0' : ' ', pad);
+  } else if (field.zero) {
     out.Put(lead.data(), lead.size());
     out.Pad('0', pad);
     out.Put(body.data(), body.size());
@@ -75,7 +75,7 @@ void Field(Output &out, const Spec &spec, const std::string &lead, const std::st
   }
 }
 
-void Number(Output &out, const Spec &spec, uint64_t magnitude, bool negative, int base, bool upper) {
+void Number(Output &out, const FieldFormat &field, uint64_t magnitude, bool negative, int base, bool upper) {
   const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string body;
   do {
@@ -83,11 +83,11 @@ void Number(Output &out, const Spec &spec, uint64_t magnitude, bool negative, in
     magnitude /= static_cast<unsigned>(base);
   } while (magnitude);
   // The precision is the least number of digits; 0 or none means 1.
-  size_t minDigits = spec.hasPrecision && spec.precision > 0 ? spec.precision : 1;
+  size_t minDigits = field.hasPrecision && field.precision > 0 ? field.precision : 1;
   if (body.size() < minDigits) body.insert(0, minDigits - body.size(), '0');
   std::string lead = negative ? "-" : "";
-  if (base == 16 && spec.prefix) lead = upper ? "0X" : "0x";
-  Field(out, spec, lead, body);
+  if (base == 16 && field.prefix) lead = upper ? "0X" : "0x";
+  Field(out, field, lead, body);
 }
 
 // The first n bytes of s, less a character that would be cut in two.
@@ -98,9 +98,9 @@ size_t CutAtCharacter(const std::string &s, size_t n) {
   return static_cast<unsigned char>(s[start]) >= 0xC0 ? start : n;
 }
 
-void Text(Output &out, const Spec &spec, const std::string &s) {
-  size_t n = spec.hasPrecision ? CutAtCharacter(s, spec.precision) : s.size();
-  Field(out, spec, "", s.substr(0, n));
+void Text(Output &out, const FieldFormat &field, const std::string &s) {
+  size_t n = field.hasPrecision ? CutAtCharacter(s, field.precision) : s.size();
+  Field(out, field, "", s.substr(0, n));
 }
 
 std::string FromWide(const WCHAR *s, size_t n) {
@@ -141,24 +141,24 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
     }
     ++f;
     if (!*f) break;
-    Spec spec;
+    FieldFormat field;
     for (;; ++f) {
       if (*f == '-') {
-        spec.left = true;
+        field.left = true;
       } else if (*f == '#') {
-        spec.prefix = true;
+        field.prefix = true;
       } else if (*f == '0') {
-        spec.zero = true;
+        field.zero = true;
       } else {
         break;
       }
     }
     // Widths and precisions past the output limit look the same as the limit itself.
-    while (*f >= '0' && *f <= '9') spec.width = Grow(spec.width, *f++);
+    while (*f >= '0' && *f <= '9') field.width = Grow(field.width, *f++);
     if (*f == '.') {
       ++f;
-      spec.hasPrecision = true;
-      while (*f >= '0' && *f <= '9') spec.precision = Grow(spec.precision, *f++);
+      field.hasPrecision = true;
+      while (*f >= '0' && *f <= '9') field.precision = Grow(field.precision, *f++);
     }
     enum { kDefault, kShort, kLong, k64 } size = kDefault;
     if (*f == 'h') {
@@ -186,7 +186,7 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
         } else {
           s = std::string(1, static_cast<char>(v));
         }
-        Spec charSpec = spec;
+        FieldFormat charSpec = field;
         charSpec.hasPrecision = false;
         Text(out, charSpec, s);
         break;
@@ -195,10 +195,10 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
       case 'S': {
         bool wide = size == kLong || (type == 'S' && size != kShort);
         if (wide) {
-          Text(out, spec, WideString(va_arg(arglist, const WCHAR *)));
+          Text(out, field, WideString(va_arg(arglist, const WCHAR *)));
         } else {
           const char *s = va_arg(arglist, const char *);
-          Text(out, spec, s ? s : "(null)");
+          Text(out, field, s ? s : "(null)");
         }
         break;
       }
@@ -212,7 +212,7 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
           if (size == kShort) v = static_cast<short>(v);
         }
         uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        Number(out, spec, magnitude, v < 0, 10, false);
+        Number(out, field, magnitude, v < 0, 10, false);
         break;
       }
       case 'u':
@@ -225,11 +225,11 @@ extern "C" int WINAPI wvsprintf(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
           v = va_arg(arglist, unsigned int);
           if (size == kShort) v = static_cast<unsigned short>(v);
         }
-        Number(out, spec, v, false, type == 'u' ? 10 : 16, type == 'X');
+        Number(out, field, v, false, type == 'u' ? 10 : 16, type == 'X');
         break;
       }
       case 'p': {
-        Spec ptrSpec = spec;
+        FieldFormat ptrSpec = field;
         ptrSpec.prefix = false;
         ptrSpec.hasPrecision = true;
         ptrSpec.precision = 2 * sizeof(void *);

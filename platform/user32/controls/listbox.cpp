@@ -1221,7 +1221,7 @@ void RegisterComboLBoxClass() { RegisterControlClass("ComboLBox", ComboLBoxProc,
 
 // ---- DlgDir functions ----
 
-// Fills a list box with the names that match a path specification; changes the current
+// Fills a list box with the names that match a path and pattern; changes the current
 // directory to the path's directory and shows it in the path static. The buffer keeps only the
 // file pattern afterwards.
 int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath, UINT uFileType) {
