@@ -93,9 +93,7 @@ void Number(Output &out, const FieldFormat &field, uint64_t magnitude, bool nega
 // The first n bytes of s, less a character that would be cut in two.
 size_t CutAtCharacter(const std::string &s, size_t n) {
   if (n >= s.size()) return s.size();
-  size_t start = n;
-  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return static_cast<unsigned char>(s[start]) >= 0xC0 ? start : n;
+  return kernel32::Utf8CutBefore(s.data(), n);
 }
 
 void Text(Output &out, const FieldFormat &field, const std::string &s) {
@@ -103,19 +101,9 @@ void Text(Output &out, const FieldFormat &field, const std::string &s) {
   Field(out, field, "", s.substr(0, n));
 }
 
+// Wide text as UTF-8, a lone surrogate as U+FFFD.
 std::string FromWide(const WCHAR *s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    kernel32::AppendUtf8(c, &out);
-  }
-  return out;
+  return kernel32::Utf16ToUtf8(s, n);
 }
 
 std::string WideString(const WCHAR *s) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernel32/utf8.h"
 #include "user32/user_internal.h"
 
 namespace user {
@@ -55,7 +56,7 @@ inline HFONT FontOrSystem(HFONT font) {
 }
 
 // UTF-8 stepping: positions are byte offsets that never fall inside a character.
-inline bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+using kernel32::IsUtf8Continuation;
 inline size_t NextCharBoundary(std::string_view s, size_t pos) {
   if (pos >= s.size()) return s.size();
   ++pos;
