@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comdlg32/filedlg.h"
+#include "kernel32/wildcard.h"
 #include "user32/dialog_internal.h"
 
 namespace comdlg {
@@ -51,10 +52,6 @@ std::vector<std::string> SplitMasks(const std::string &pattern) {
     start = end + 1;
   }
   return out;
-}
-
-bool HasWildcard(const std::string &text) {
-  return text.find_first_of("*?") != std::string::npos;
 }
 
 NameOffsets OffsetsOf(const std::string &path) {
@@ -360,7 +357,7 @@ void OnTypeChosen(HWND hDlg, FileDialog *d) {
   if (sel == CB_ERR || static_cast<size_t>(sel) >= d->filters.size()) return;
   d->pattern = d->filters[static_cast<size_t>(sel)].pattern;
   std::string typed = EditText(hDlg);
-  if (typed.empty() || HasWildcard(typed)) SetEditText(hDlg, d->pattern);
+  if (typed.empty() || kernel32::HasWildcard(typed)) SetEditText(hDlg, d->pattern);
   FillFiles(hDlg, d);
 }
 
@@ -428,7 +425,7 @@ void OnOk(HWND hDlg, FileDialog *d) {
     MessageBeep(MB_OK);
     return;
   }
-  if (HasWildcard(typed)) {
+  if (kernel32::HasWildcard(typed)) {
     size_t cut = typed.find_last_of("\\/:");
     if (cut != std::string::npos) {
       if (!ChangeFolder(hDlg, d, FolderPart(typed, cut))) return;
@@ -521,7 +518,7 @@ void OnInitDialog(HWND hDlg, FileDialog *d) {
     }
   }
   if (!placed && ofn->lpstrInitialDir && *ofn->lpstrInitialDir) SetCurrentDirectory(ofn->lpstrInitialDir);
-  if (HasWildcard(name)) d->pattern = name;
+  if (kernel32::HasWildcard(name)) d->pattern = name;
   SetEditText(hDlg, name.empty() ? d->pattern : name);
   Refresh(hDlg, d);
 }

@@ -19,9 +19,6 @@ std::vector<Filter> ParseFilters(const char *list, size_t limit = 32768);
 // The masks of a pattern, split at ';' with surrounding blanks dropped ("*.txt; *.doc").
 std::vector<std::string> SplitMasks(const std::string &pattern);
 
-// True when the text holds '*' or '?'.
-bool HasWildcard(const std::string &text);
-
 // Where the name starts in a full path (after the last '\', '/' or ':') and where its
 // extension starts, as OPENFILENAME reports them: the offset after the last '.' of the name;
 // the offset of the terminating zero when there is no extension; 0 when the name ends in '.'.

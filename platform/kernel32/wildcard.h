@@ -14,6 +14,11 @@
 
 namespace kernel32 {
 
+// True when the text holds '*' or '?': a pattern rather than a name.
+inline bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
 class Wildcard {
  public:
   explicit Wildcard(std::string_view pattern);

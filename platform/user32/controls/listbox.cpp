@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel32/wildcard.h"
 #include "user32/controls/controls.h"
 
 namespace user {
@@ -1206,10 +1207,6 @@ LRESULT CALLBACK ComboLBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return ListBoxMessage(hwnd, msg, wParam, lParam, true);
 }
 
-// ---- DlgDir helpers ----
-
-bool HasWildcard(const std::string &s) { return s.find_first_of("*?") != std::string::npos; }
-
 }  // namespace
 
 // ---- Registration ----
@@ -1227,7 +1224,7 @@ void RegisterComboLBoxClass() { RegisterControlClass("ComboLBox", ComboLBoxProc,
 int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStaticPath, UINT uFileType) {
   std::string request = lpPathSpec && *lpPathSpec ? lpPathSpec : "*.*";
   std::string dir, pattern;
-  DWORD attrs = user::HasWildcard(request) ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(request.c_str());
+  DWORD attrs = kernel32::HasWildcard(request) ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(request.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     dir = request;
     pattern = "*.*";
@@ -1242,7 +1239,7 @@ int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStatic
         dir.pop_back();
     }
     if (pattern.empty()) pattern = "*.*";
-    if (!user::HasWildcard(pattern)) {
+    if (!kernel32::HasWildcard(pattern)) {
       SetLastError(ERROR_INVALID_NAME);
       return FALSE;
     }
