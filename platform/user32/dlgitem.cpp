@@ -9,9 +9,10 @@
 namespace user {
 
 std::string WholeWindowText(HWND hwnd) {
+  // A window procedure answers WM_GETTEXTLENGTH itself, so a negative answer counts as none.
   int length = GetWindowTextLength(hwnd);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  int got = GetWindowText(hwnd, text.data(), length + 1);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  int got = GetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return text;
 }

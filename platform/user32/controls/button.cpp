@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "user32/controls/controls.h"
+#include "user32/dialog_internal.h"
 #include "user32/painter.h"
 
 namespace user {
@@ -31,14 +32,6 @@ bool IsCheckBox(DWORD type) { return type == BS_CHECKBOX || type == BS_AUTOCHECK
 bool IsRadioButton(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 bool IsSupportedType(DWORD type) {
   return IsPushButton(type) || IsCheckBox(type) || IsRadioButton(type) || type == BS_GROUPBOX;
-}
-
-std::string WindowText(HWND hwnd) {
-  int n = GetWindowTextLength(hwnd);
-  std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-  int got = GetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
 }
 
 // ---- Drawing ----
@@ -160,7 +153,7 @@ void Paint(Button *b, HDC hdc) {
   RECT rc;
   GetClientRect(b->hwnd, &rc);
   HGDIOBJ oldFont = SelectObject(hdc, FontOrSystem(b->font));
-  std::string text = WindowText(b->hwnd);
+  std::string text = WholeWindowText(b->hwnd);
   bool enabled = IsWindowEnabled(b->hwnd);
   DWORD type = ButtonType(b->hwnd);
   if (IsPushButton(type))

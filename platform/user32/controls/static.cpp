@@ -5,6 +5,7 @@
 #include <string>
 
 #include "user32/controls/controls.h"
+#include "user32/dialog_internal.h"
 #include "user32/painter.h"
 
 namespace user {
@@ -26,14 +27,6 @@ bool IsTextType(DWORD type) {
 bool IsSupportedType(DWORD type) {
   return IsTextType(type) || type == SS_ICON || (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) ||
          type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT || type == SS_ETCHEDFRAME;
-}
-
-std::string WindowText(HWND hwnd) {
-  int n = GetWindowTextLength(hwnd);
-  std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-  int got = GetWindowText(hwnd, text.data(), static_cast<int>(text.size()));
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
 }
 
 // ---- Icons ----
@@ -98,7 +91,7 @@ UINT TextFormat(DWORD style) {
 void PaintText(Static *s, HDC hdc, RECT rc) {
   HBRUSH background = ControlColors(s->hwnd, hdc, WM_CTLCOLORSTATIC);
   FillRect(hdc, &rc, background);
-  std::string text = WindowText(s->hwnd);
+  std::string text = WholeWindowText(s->hwnd);
   if (text.empty()) return;
   HGDIOBJ oldFont = SelectObject(hdc, FontOrSystem(s->font));
   SetBkMode(hdc, TRANSPARENT);
