@@ -106,12 +106,13 @@ TEST_F(PaintTest, ValidationRemovesTheUpdateArea) {
 TEST_F(PaintTest, EraseFillsWithTheClassBrush) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProc;
-  wc.hbrBackground = CreateSolidBrush(RGB(10, 200, 30));
+  HBRUSH greenBrush = CreateSolidBrush(RGB(10, 200, 30));
+  wc.hbrBackground = greenBrush;
   wc.lpszClassName = "GreenBack";
-  RegisterClass(&wc);
+  ASSERT_NE(RegisterClass(&wc), 0);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = "FaceBack";
-  RegisterClass(&wc);
+  ASSERT_NE(RegisterClass(&wc), 0);
   HWND green = CreateWindowEx(0, "GreenBack", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
   HWND face = CreateWindowEx(0, "FaceBack", "", WS_POPUP | WS_VISIBLE, 100, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
   Pump();
@@ -123,6 +124,12 @@ TEST_F(PaintTest, EraseFillsWithTheClassBrush) {
   InvalidateRect(face, nullptr, TRUE);
   Pump();
   EXPECT_EQ(PixelAt(face, 20, 20), 0xFFFFFFu);
+  // The classes go again, so that the next run registers them afresh with their first brushes.
+  DestroyWindow(green);
+  DestroyWindow(face);
+  EXPECT_TRUE(UnregisterClass("GreenBack", nullptr));
+  EXPECT_TRUE(UnregisterClass("FaceBack", nullptr));
+  DeleteObject(greenBrush);
 }
 
 // Paints its whole client area red, whatever the update area is.
