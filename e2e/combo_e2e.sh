@@ -11,7 +11,8 @@ probe="$build/e2e/combo_probe"
 e2e_start_xvfb 1024x768x24
 log="$E2E_TMP/combo.log"
 WINLAYER_DISPLAY=x11 e2e_spawn "$probe" >"$log" 2>&1
-e2e_wait_window "Combo Probe" 15 >/dev/null || { cat "$log" >&2; e2e_fail "no probe window"; }
+wid=$(e2e_wait_window "Combo Probe" 15) || { cat "$log" >&2; e2e_fail "no probe window"; }
+e2e_wait_focus "$wid" 10 || { cat "$log" >&2; e2e_fail "the probe did not get the keyboard focus"; }
 e2e_wait_line "$log" '^item-height ' 10 || e2e_fail "the probe did not start"
 expect() { e2e_wait_line "$log" "$1" 10 || { cat "$log" >&2; e2e_fail "no line matching: $1"; }; }
 read -r _ left top right bottom < <(grep '^combo ' "$log")

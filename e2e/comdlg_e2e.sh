@@ -29,6 +29,7 @@ run_probe() {
   E2E_PIDS+=("$!")
   wid=$(e2e_wait_window "Probe Open" 15) || { cat "$log" >&2; e2e_fail "no dialog window"; }
   e2e_wait_line "$log" '^start ' 10 || { cat "$log" >&2; e2e_fail "no start line"; }
+  e2e_wait_focus "$wid" 10 || { cat "$log" >&2; e2e_fail "the dialog did not get the keyboard focus"; }
 }
 
 # Type a relative name and press Enter.

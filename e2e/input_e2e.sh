@@ -17,6 +17,7 @@ expect() { e2e_wait_line "$log" "$1" 10 || { cat "$log" >&2; e2e_fail "no line m
 
 # A frameless top-level window of the program is activated when it is shown.
 expect '^WM_ACTIVATE top 1$'
+e2e_wait_focus "$wid" 10 || { cat "$log" >&2; e2e_fail "the probe did not get the keyboard focus"; }
 
 # The child's client area starts one border inside (40,50) of the frameless top window.
 xdotool mousemove --window "$wid" 71 62 click 1

@@ -2,6 +2,7 @@
 #   e2e_start_xvfb [WxHxDEPTH]    a private Xvfb on a free display; exports DISPLAY
 #   e2e_spawn CMD...              runs CMD in the background, killed on exit (pid in E2E_LAST_PID)
 #   e2e_wait_window NAME [SECS]   prints the id of the visible window named exactly NAME
+#   e2e_wait_focus ID [SECS]      waits until window ID has the keyboard focus
 #   e2e_wait_line FILE REGEX [SECS]  waits until FILE has a line matching REGEX
 #   e2e_screenshot PATH           the whole screen as PNG
 #   e2e_pixel PNG X Y             the colour of one pixel as RRGGBB (upper-case hex)
@@ -65,6 +66,16 @@ e2e_wait_window() {
   id=$(timeout "$secs" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
   [ -n "$id" ] || return 1
   echo "$id"
+}
+
+# Waits until the window has the X keyboard focus, so that typed keys reach it.
+e2e_wait_focus() {
+  local id=$1 secs=${2:-10} i focus
+  for ((i = 0; i < secs * 20; i++)); do
+    focus=$(xdotool getwindowfocus 2>/dev/null) && [ "$focus" = "$id" ] && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 e2e_wait_line() {

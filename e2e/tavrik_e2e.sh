@@ -18,6 +18,7 @@ start_tavrik() {
   WINLAYER_DISPLAY=x11 e2e_spawn "$program"
   pid=$E2E_LAST_PID
   wid=$(e2e_wait_window "$title" 15) || e2e_fail "no main window"
+  e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus"
 }
 expect_exit_0() {
   local i

@@ -102,9 +102,13 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
     }
   }
   if (wasVisible && !nowVisible) ActivateAfterHide(w);
+  // A window activated while still hidden (a dialog that sets its focus during WM_INITDIALOG)
+  // asks the display for the keyboard focus once it shows.
+  bool shownWhileActive = !w->parent && !wasVisible && nowVisible && w == ActiveWindow() && w->surface;
   if (!w->parent && nowVisible && !(wp.flags & SWP_NOACTIVATE) && !w->popupSurface &&
       (!wasVisible || !(wp.flags & SWP_NOZORDER)))
     ActivateWindow(w, WA_ACTIVE);
+  if (shownWhileActive && FromHandle(hwnd) && w == ActiveWindow()) display::SetFocus(w->surface);
   if (!FromHandle(hwnd)) return false;
 
   if (!moved) wp.flags |= SWP_NOMOVE;
