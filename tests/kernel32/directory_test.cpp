@@ -19,10 +19,10 @@ class DirectoryTest : public ::testing::Test {
         "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved_), 0u);
-    dir_.MakeDir("work");
-    dir_.MakeDir("work/deep");
-    dir_.MakeFile("work/file.txt", "abc");
-    ASSERT_TRUE(SetCurrentDirectory("D:\\work"));
+    dir_.MakeDir("base");
+    dir_.MakeDir("base/deep");
+    dir_.MakeFile("base/file.txt", "abc");
+    ASSERT_TRUE(SetCurrentDirectory("D:\\base"));
   }
   void TearDown() override {
     EXPECT_TRUE(SetCurrentDirectory("D:\\"));
@@ -37,15 +37,15 @@ TEST_F(DirectoryTest, GetFullPathNameFoldsWithoutLookingAtTheDisk) {
   struct Case {
     const char *in, *full, *filePart;  // filePart null: the path ends in a separator
   } cases[] = {
-      {"x.exe", "D:\\work\\x.exe", "x.exe"},
-      {".\\a\\..\\b", "D:\\work\\b", "b"},
+      {"x.exe", "D:\\base\\x.exe", "x.exe"},
+      {".\\a\\..\\b", "D:\\base\\b", "b"},
       {"..\\..\\..", "D:\\", nullptr},
       {"\\top/mixed\\seps", "D:\\top\\mixed\\seps", "seps"},
       {"c:\\Windows\\", "C:\\Windows\\", nullptr},
-      {"D:", "D:\\work", "work"},  // a drive alone: its current directory
-      {"D:sub", "D:\\work\\sub", "sub"},
+      {"D:", "D:\\base", "base"},  // a drive alone: its current directory
+      {"D:sub", "D:\\base\\sub", "sub"},
       {"E:rel", "E:\\rel", "rel"},  // a drive that is not there: its root
-      {"no\\such\\file", "D:\\work\\no\\such\\file", "file"},
+      {"no\\such\\file", "D:\\base\\no\\such\\file", "file"},
   };
   for (const Case &c : cases) {
     char buf[MAX_PATH];
@@ -66,15 +66,15 @@ TEST_F(DirectoryTest, GetFullPathNameFoldsWithoutLookingAtTheDisk) {
 TEST_F(DirectoryTest, BufferRules) {
   // Too small: the size needed, with the terminator; large enough: the length without it.
   char small[4];
-  EXPECT_EQ(GetFullPathName("x.exe", sizeof small, small, nullptr), strlen("D:\\work\\x.exe") + 1);
-  EXPECT_EQ(GetFullPathName("x.exe", 0, nullptr, nullptr), strlen("D:\\work\\x.exe") + 1);
+  EXPECT_EQ(GetFullPathName("x.exe", sizeof small, small, nullptr), strlen("D:\\base\\x.exe") + 1);
+  EXPECT_EQ(GetFullPathName("x.exe", 0, nullptr, nullptr), strlen("D:\\base\\x.exe") + 1);
   char exact[14];
   EXPECT_EQ(GetFullPathName("x.exe", sizeof exact, exact, nullptr), 13u);
-  EXPECT_EQ(GetCurrentDirectory(0, nullptr), strlen("D:\\work") + 1);
-  EXPECT_EQ(GetCurrentDirectory(sizeof small, small), strlen("D:\\work") + 1);
+  EXPECT_EQ(GetCurrentDirectory(0, nullptr), strlen("D:\\base") + 1);
+  EXPECT_EQ(GetCurrentDirectory(sizeof small, small), strlen("D:\\base") + 1);
   char cur[MAX_PATH];
   EXPECT_EQ(GetCurrentDirectory(MAX_PATH, cur), 7u);
-  EXPECT_STREQ(cur, "D:\\work");
+  EXPECT_STREQ(cur, "D:\\base");
 
   // A full path of MAX_PATH characters or more fails instead of being cut.
   std::string longName(MAX_PATH, 'n');
@@ -88,15 +88,15 @@ TEST_F(DirectoryTest, SetCurrentDirectoryKeepsOnePerDrive) {
   ASSERT_TRUE(SetCurrentDirectory("deep"));  // relative
   char cur[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, cur);
-  EXPECT_STREQ(cur, "D:\\work\\deep");
+  EXPECT_STREQ(cur, "D:\\base\\deep");
   char posix[4096];
   ASSERT_NE(getcwd(posix, sizeof posix), nullptr);
-  EXPECT_EQ(std::string(posix), dir_.path() + "/work/deep");  // the process's own directory too
+  EXPECT_EQ(std::string(posix), dir_.path() + "/base/deep");  // the process's own directory too
   ASSERT_TRUE(SetCurrentDirectory(".."));
   ASSERT_TRUE(SetCurrentDirectory("C:\\"));
   ASSERT_TRUE(SetCurrentDirectory("D:"));  // back to D:'s own current directory
   GetCurrentDirectory(MAX_PATH, cur);
-  EXPECT_STREQ(cur, "D:\\work");
+  EXPECT_STREQ(cur, "D:\\base");
   ASSERT_TRUE(SetCurrentDirectory("\\"));
   GetCurrentDirectory(MAX_PATH, cur);
   EXPECT_STREQ(cur, "D:\\");
@@ -107,7 +107,7 @@ TEST_F(DirectoryTest, SetCurrentDirectoryKeepsOnePerDrive) {
   } cases[] = {
       {"D:\\missing", ERROR_FILE_NOT_FOUND},
       {"D:\\missing\\deeper", ERROR_PATH_NOT_FOUND},
-      {"D:\\work\\file.txt", ERROR_DIRECTORY},
+      {"D:\\base\\file.txt", ERROR_DIRECTORY},
       {"Q:\\", ERROR_PATH_NOT_FOUND},
   };
   for (const Case &c : cases) {
@@ -132,9 +132,9 @@ TEST_F(DirectoryTest, SetCurrentDirectoryLengthLimit) {
 }
 
 TEST_F(DirectoryTest, GetFileAttributes) {
-  dir_.MakeFile("work/ro.txt", "", 0444);
-  dir_.MakeFile("work/.dot");
-  ASSERT_EQ(symlink("deep", (dir_.path() + "/work/link").c_str()), 0);
+  dir_.MakeFile("base/ro.txt", "", 0444);
+  dir_.MakeFile("base/.dot");
+  ASSERT_EQ(symlink("deep", (dir_.path() + "/base/link").c_str()), 0);
   struct Case {
     const char *path;
     DWORD attributes;
@@ -158,11 +158,11 @@ TEST_F(DirectoryTest, GetFileAttributes) {
 TEST_F(DirectoryTest, GetTempPathEndsInABackslash) {
   const char *old = getenv("TMPDIR");
   std::string saved = old ? old : "";
-  setenv("TMPDIR", (dir_.path() + "/work").c_str(), 1);
+  setenv("TMPDIR", (dir_.path() + "/base").c_str(), 1);
   char buf[MAX_PATH];
-  EXPECT_EQ(GetTempPath(MAX_PATH, buf), strlen("D:\\work\\"));
-  EXPECT_STREQ(buf, "D:\\work\\");
-  EXPECT_EQ(GetTempPath(3, buf), strlen("D:\\work\\") + 1);
+  EXPECT_EQ(GetTempPath(MAX_PATH, buf), strlen("D:\\base\\"));
+  EXPECT_STREQ(buf, "D:\\base\\");
+  EXPECT_EQ(GetTempPath(3, buf), strlen("D:\\base\\") + 1);
   if (old) {
     setenv("TMPDIR", saved.c_str(), 1);
   } else {

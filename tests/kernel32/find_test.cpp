@@ -40,10 +40,10 @@ class FindTest : public ::testing::Test {
   void TearDown() override { kernel32::SetMountInfoForTesting(nullptr); }
 
   // Every record of one enumeration, by name; checks that it ends with ERROR_NO_MORE_FILES.
-  std::map<std::string, WIN32_FIND_DATAA> FindAll(const std::string &spec) {
+  std::map<std::string, WIN32_FIND_DATAA> FindAll(const std::string &pattern) {
     std::map<std::string, WIN32_FIND_DATAA> found;
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFile(spec.c_str(), &fd);
+    HANDLE h = FindFirstFile(pattern.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return found;
     do {
       EXPECT_EQ(found.count(fd.cFileName), 0u) << "reported twice: " << fd.cFileName;
@@ -64,7 +64,7 @@ class FindTest : public ::testing::Test {
 
 TEST_F(FindTest, PatternsSelectNames) {
   struct Case {
-    const char *spec;
+    const char *pattern;
     std::set<std::string> names;
   } cases[] = {
       {"D:\\*.EXE",
@@ -77,7 +77,7 @@ TEST_F(FindTest, PatternsSelectNames) {
       {"D:\\sub\\*.*", {".", "..", "inner.exe"}},
       {"D:\\PROG.EXE", {"prog.exe"}},
   };
-  for (const Case &c : cases) EXPECT_EQ(Names(FindAll(c.spec)), c.names) << c.spec;
+  for (const Case &c : cases) EXPECT_EQ(Names(FindAll(c.pattern)), c.names) << c.pattern;
 }
 
 TEST_F(FindTest, RecordFields) {
@@ -207,7 +207,7 @@ TEST_F(FindTest, Failures) {
   EXPECT_EQ(Names(FindAll(fits)), (std::set<std::string>{".", "..", "x"}));
 
   struct Case {
-    std::string spec;
+    std::string pattern;
     DWORD error;
   } cases[] = {
       {fits + "*", ERROR_FILENAME_EXCED_RANGE},  {"D:\\missing\\*", ERROR_PATH_NOT_FOUND},
@@ -218,8 +218,8 @@ TEST_F(FindTest, Failures) {
   for (const Case &c : cases) {
     WIN32_FIND_DATAA fd;
     SetLastError(0);
-    EXPECT_EQ(FindFirstFile(c.spec.c_str(), &fd), INVALID_HANDLE_VALUE) << c.spec;
-    EXPECT_EQ(GetLastError(), c.error) << c.spec;
+    EXPECT_EQ(FindFirstFile(c.pattern.c_str(), &fd), INVALID_HANDLE_VALUE) << c.pattern;
+    EXPECT_EQ(GetLastError(), c.error) << c.pattern;
   }
 }
 

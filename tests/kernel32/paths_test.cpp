@@ -130,17 +130,17 @@ TEST_F(PathsTest, PosixToPlatformUsesLongestMountPoint) {
 }
 
 TEST_F(PathsTest, RelativePathsFollowTheCurrentDirectory) {
-  dir_.MakeDir("work");
-  ASSERT_TRUE(SetCurrentDirectory("D:\\WORK"));
+  dir_.MakeDir("base");
+  ASSERT_TRUE(SetCurrentDirectory("D:\\BASE"));
   std::string out;
   ASSERT_TRUE(kernel32::PlatformToPosix("file.txt", &out));
-  EXPECT_EQ(out, dir_.path() + "/work/file.txt");
+  EXPECT_EQ(out, dir_.path() + "/base/file.txt");
   ASSERT_TRUE(kernel32::PlatformToPosix("..\\x", &out));
   EXPECT_EQ(out, dir_.path() + "/x");
   ASSERT_TRUE(kernel32::PlatformToPosix("\\x", &out));  // root of the current drive
   EXPECT_EQ(out, dir_.path() + "/x");
   ASSERT_TRUE(kernel32::PosixToPlatform("y", &out));  // against the POSIX current directory
-  EXPECT_EQ(out, "D:\\work\\y");
+  EXPECT_EQ(out, "D:\\base\\y");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class ProcessTest : public ::testing::Test {
         "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() + " rw - ext4 /dev/sdb1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
     dir_.MakeDir("my dir");
-    dir_.MakeDir("work");
+    dir_.MakeDir("base");
     dir_.MakeFile("my dir/rec", kRecorder, 0755);
     out_ = dir_.path() + "/out";
   }
@@ -105,8 +105,8 @@ TEST_F(ProcessTest, ArgumentsArriveAsSplit) {
 }
 
 TEST_F(ProcessTest, ExitCodeEnvironmentAndFolder) {
-  EXPECT_EQ(Run(R"("D:\my dir\rec")", Environment("CODE=7"), "D:\\Work"), 7);
-  EXPECT_EQ(ReadFile(out_ + ".cwd"), dir_.path() + "/work\n");
+  EXPECT_EQ(Run(R"("D:\my dir\rec")", Environment("CODE=7"), "D:\\Base"), 7);
+  EXPECT_EQ(ReadFile(out_ + ".cwd"), dir_.path() + "/base\n");
   // A drive alone is that drive's current directory.
   char saved[MAX_PATH];
   ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved), 0u);
