@@ -401,11 +401,11 @@ TEST(ChooseIconImage, SizeThenDepth) {
 }
 
 TEST(ImageBitCount, FromTheImageHeaderFirst) {
-  testsupport::IconImageSpec spec;
-  spec.width = spec.height = 2;
-  spec.bits = 8;
-  spec.pixels.assign(4, 0);
-  Bytes image = testsupport::BuildIconImage(spec);
+  testsupport::IconImageSpec icon;
+  icon.width = icon.height = 2;
+  icon.bits = 8;
+  icon.pixels.assign(4, 0);
+  Bytes image = testsupport::BuildIconImage(icon);
   shell::IconEntry lying{2, 2, 16, 1, 4, 0, 0};
   EXPECT_EQ(shell::ImageBitCount(lying, image), 8);
   const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};

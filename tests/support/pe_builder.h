@@ -41,7 +41,7 @@ struct IconImageSpec {
   std::vector<uint32_t> pixels;   // per pixel, top-down: a palette index, or 0xAARRGGBB
   std::vector<bool> transparent;  // per pixel, top-down; empty = all opaque
 };
-Bytes BuildIconImage(const IconImageSpec &spec);
+Bytes BuildIconImage(const IconImageSpec &icon);
 
 // A group directory (RT_GROUP_ICON) or an .ico file from images and their ordinals.
 struct IconDirImage {
@@ -61,6 +61,6 @@ struct VersionSpec {
   std::vector<std::pair<std::u16string, std::u16string>> strings;
   std::vector<uint16_t> translation = {0x0409, 0x04E4};
 };
-Bytes BuildVersionRecord(const VersionSpec &spec);
+Bytes BuildVersionRecord(const VersionSpec &record);
 
 }  // namespace testsupport

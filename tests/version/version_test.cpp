@@ -21,20 +21,20 @@ using testsupport::Bytes;
 using testsupport::PlatformPath;
 
 testsupport::VersionSpec SampleSpec() {
-  testsupport::VersionSpec spec;
-  spec.fileVersionMS = 0x00030003;
-  spec.fileVersionLS = 0x00010002;
-  spec.productVersionMS = 0x00030000;
-  spec.productVersionLS = 0x00000007;
-  spec.fileOS = VOS_NT_WINDOWS32;
-  spec.fileType = VFT_APP;
-  spec.strings = {
+  testsupport::VersionSpec record;
+  record.fileVersionMS = 0x00030003;
+  record.fileVersionLS = 0x00010002;
+  record.productVersionMS = 0x00030000;
+  record.productVersionLS = 0x00000007;
+  record.fileOS = VOS_NT_WINDOWS32;
+  record.fileType = VFT_APP;
+  record.strings = {
       {u"CompanyName", u"Gr\u00fcn & S\u00f6hne \u2713 \U0001F600"},
       {u"FileDescription", u"Tavrik to Program Manager"},
       {u"ProductVersion", u"3.0"},
       {u"Empty", u""},
   };
-  return spec;
+  return record;
 }
 
 Bytes PeWithVersion(const Bytes &record) {
