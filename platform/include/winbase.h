@@ -2,6 +2,7 @@
 #ifndef _WINBASE_H
 #define _WINBASE_H
 
+#include <string.h>
 #include "windef.h"
 
 #ifdef __cplusplus
@@ -69,6 +70,11 @@ HLOCAL WINAPI LocalFree(HLOCAL hMem);
 SIZE_T WINAPI LocalSize(HLOCAL hMem);
 UINT WINAPI LocalFlags(HLOCAL hMem);
 HLOCAL WINAPI LocalHandle(LPCVOID pMem);
+/* Blocks of memory: the C library's functions under the platform's names and argument orders. */
+#define MoveMemory(Destination, Source, Length) memmove((Destination), (Source), (Length))
+#define CopyMemory(Destination, Source, Length) memcpy((Destination), (Source), (Length))
+#define FillMemory(Destination, Length, Fill) memset((Destination), (Fill), (Length))
+#define ZeroMemory(Destination, Length) memset((Destination), 0, (Length))
 
 /* Strings */
 int WINAPI lstrlen(LPCSTR lpString);
@@ -117,6 +123,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 #define GetModuleHandleA GetModuleHandle
 #define GetModuleFileNameA GetModuleFileName
 #define FindResourceA FindResource
+#define FindResourceExA FindResourceEx
+#define GetCommandLineA GetCommandLine
 
 /* Languages of resources: MAKELANGID(primary, sub) */
 #define LANG_NEUTRAL 0x00
@@ -198,7 +206,10 @@ DWORD WINAPI GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
 #define GetCurrentDirectoryA GetCurrentDirectory
 #define SetCurrentDirectoryA SetCurrentDirectory
 #define GetFullPathNameA GetFullPathName
+#define GetFileAttributesA GetFileAttributes
+#define GetLogicalDriveStringsA GetLogicalDriveStrings
 #define GetDriveTypeA GetDriveType
+#define GetTempPathA GetTempPath
 
 /* Handles and processes */
 BOOL WINAPI CloseHandle(HANDLE hObject);

@@ -294,6 +294,8 @@ BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, 
                        const INT *lpDx);
 #define GetTextMetricsA GetTextMetrics
 #define GetTextExtentPoint32A GetTextExtentPoint32
+#define GetTextExtentPointA GetTextExtentPoint
+#define GetTextFaceA GetTextFace
 #define TextOutA TextOut
 #define ExtTextOutA ExtTextOut
 

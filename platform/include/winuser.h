@@ -488,8 +488,18 @@ BOOL WINAPI ReleaseCapture(void);
 HWND WINAPI GetCapture(void);
 
 #define CreateWindowExA CreateWindowEx
+#define CreateWindowA CreateWindow
 #define RegisterClassA RegisterClass
 #define RegisterClassExA RegisterClassEx
+#define UnregisterClassA UnregisterClass
+#define GetClassInfoA GetClassInfo
+#define GetClassInfoExA GetClassInfoEx
+#define GetClassLongA GetClassLong
+#define SetClassLongA SetClassLong
+#define GetClassLongPtrA GetClassLongPtr
+#define SetClassLongPtrA SetClassLongPtr
+#define FindWindowA FindWindow
+#define FindWindowExA FindWindowEx
 #define DefWindowProcA DefWindowProc
 #define CallWindowProcA CallWindowProc
 #define GetWindowLongA GetWindowLong
@@ -497,6 +507,7 @@ HWND WINAPI GetCapture(void);
 #define GetWindowLongPtrA GetWindowLongPtr
 #define SetWindowLongPtrA SetWindowLongPtr
 #define GetWindowTextA GetWindowText
+#define GetWindowTextLengthA GetWindowTextLength
 #define SetWindowTextA SetWindowText
 #define GetClassNameA GetClassName
 
@@ -542,6 +553,7 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 #define GetMessageA GetMessage
 #define PeekMessageA PeekMessage
 #define PostMessageA PostMessage
+#define PostThreadMessageA PostThreadMessage
 #define SendMessageA SendMessage
 #define DispatchMessageA DispatchMessage
 
@@ -612,6 +624,7 @@ int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT for
 #define DrawTextA DrawText
 BOOL WINAPI GrayString(HDC hDC, HBRUSH hBrush, void *lpOutputFunc, LPARAM lpData, int nCount, int X, int Y,
                        int nWidth, int nHeight);
+#define GrayStringA GrayString
 
 /* DrawEdge */
 #define BDR_RAISEDOUTER 0x0001
@@ -873,6 +886,7 @@ BOOL WINAPI IsWindowUnicode(HWND hWnd);
 #define MAPVK_VK_TO_CHAR 2
 #define MAPVK_VSC_TO_VK_EX 3
 UINT WINAPI MapVirtualKey(UINT uCode, UINT uMapType);
+#define MapVirtualKeyA MapVirtualKey
 
 /* ---- Dialogs ---- */
 #pragma pack(push, 2)
@@ -970,8 +984,14 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 long WINAPI GetDialogBaseUnits(void);
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
+#define CreateDialogA CreateDialog
 #define CreateDialogParamA CreateDialogParam
+#define CreateDialogIndirectA CreateDialogIndirect
+#define CreateDialogIndirectParamA CreateDialogIndirectParam
+#define DialogBoxA DialogBox
 #define DialogBoxParamA DialogBoxParam
+#define DialogBoxIndirectA DialogBoxIndirect
+#define DialogBoxIndirectParamA DialogBoxIndirectParam
 #define IsDialogMessageA IsDialogMessage
 #define GetDlgItemTextA GetDlgItemText
 #define SetDlgItemTextA SetDlgItemText
@@ -1415,6 +1435,7 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 HANDLE WINAPI LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+#define LoadImageA LoadImage
 
 /* ---- Menus ---- */
 #define MF_INSERT 0x00000000L
@@ -1464,6 +1485,7 @@ BOOL WINAPI DestroyMenu(HMENU hMenu);
 BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT *prcRect);
 #define AppendMenuA AppendMenu
 #define InsertMenuA InsertMenu
+#define GetMenuStringA GetMenuString
 
 /* ---- Message boxes ---- */
 #define MB_OK 0x00000000L
@@ -1512,6 +1534,14 @@ BOOL WINAPI IsCharAlpha(CHAR ch);
 BOOL WINAPI IsCharAlphaNumeric(CHAR ch);
 BOOL WINAPI IsCharUpper(CHAR ch);
 BOOL WINAPI IsCharLower(CHAR ch);
+#define CharUpperA CharUpper
+#define CharLowerA CharLower
+#define CharNextA CharNext
+#define CharPrevA CharPrev
+#define IsCharAlphaA IsCharAlpha
+#define IsCharAlphaNumericA IsCharAlphaNumeric
+#define IsCharUpperA IsCharUpper
+#define IsCharLowerA IsCharLower
 
 /* ---- Clipboard ---- */
 #define CF_TEXT 1
