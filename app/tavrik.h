@@ -22,10 +22,38 @@ extern int ShowIcons;            /* the found list shows icons */
 extern int AllSelected;          /* the found list's select-all toggle */
 extern int ReadyShown;           /* "Ready..." is on the status line */
 extern WORD LastHelpId;          /* control whose help shows; 65535 = none */
+#define NO_HELP_ID 65535
 
+/* Strings loaded when the main dialog initialises; they stay for the whole run. */
+extern char SaveHeaderText[128];
+extern char StartSearchText[128];
+extern char StopSearchText[128];
+extern char AddFilesText[128];
+extern char StopAddingText[128];
+extern char SearchingText[128];
+extern char AddingText[128];
+extern char ReadyText[10];
+extern char CaptionText[128];
+extern char CommonText[9];
+
+/* A failed disconnect is retried every 100 ms; after this many attempts the program ends anyway. */
+#define MAX_CLOSE_ATTEMPTS 50
+
+BOOL CreateMainWindow(HINSTANCE instance);
 void PumpMessages(void);
 void CenterWindow(HWND window);
+void UpdateDriveDependents(HWND dialog);
+
+/* Message boxes owned by the main dialog, with the caption "Tavrik". */
+int ShowMessage(const char *text, UINT type);
+int ShowStringMessage(UINT id, UINT type);
 
 INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Context help on the status line */
+BOOL CALLBACK InstallHelpSubclass(HWND window, LPARAM lParam);
+LRESULT CALLBACK HelpSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ShowDialogHelp(HWND dialog, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -37,28 +37,23 @@ void PumpMessages(void)
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+// Start-up after the status bar classes exist: the main dialog, its status bar, the clock and
+// the start text. FALSE ends the program.
+BOOL CreateMainWindow(HINSTANCE instance)
 {
     HWND clock;
     HICON icon;
 
-    ProgramInstance = instance;
-    IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
-    IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
-
-    if (!RegisterStatusClasses(instance))
-        return 0;
-
     MainDialog = CreateDialogParam(instance, MAKEINTRESOURCE(IDD_MAIN), NULL, MainDlgProc, 0);
     if (MainDialog == NULL)
-        return 0;
+        return FALSE;
 
     icon = LoadIcon(instance, "SearchIcon");
     if (icon != NULL)
         SetClassLongPtr(MainDialog, GCLP_HICON, (LONG_PTR)icon);
 
     if (!InitStatusBar(MainDialog))
-        return 0;
+        return FALSE;
     StatusLine = AddStatusField(instance, IDC_STATUSTEXT, 100, 0, FALSE);
     clock = AddStatusField(instance, IDC_CLOCK, -13, -13, TRUE);
     StatusClock = clock;
@@ -67,9 +62,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         SetTimer(MainDialog, 1, 1000, NULL);
 
     if (LoadString(instance, IDS_STARTHELP, HelpText, sizeof(HelpText)) == 0)
-        return 0;
+        return FALSE;
     SetWindowText(StatusLine, HelpText);
     ShowWindow(StatusLine, SW_SHOWNORMAL);
+    return TRUE;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+{
+    ProgramInstance = instance;
+    IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
+    IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
+
+    if (!RegisterStatusClasses(instance))
+        return 0;
+    if (!CreateMainWindow(instance))
+        return 0;
 
     while (GetMessage(&LoopMessage, NULL, 0, 0) > 0) {
         if (!IsDialogMessage(MainDialog, &LoopMessage)) {

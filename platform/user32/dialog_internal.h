@@ -130,4 +130,8 @@ HWND DialogDirectChild(HWND hDlg, HWND hwnd);
 // The whole text of a window, however long.
 std::string WholeWindowText(HWND hwnd);
 
+// True for a message box, with the type (buttons and icon) it was made with. For tests, which
+// answer a program's boxes and check what they asked.
+bool IsMessageBox(HWND hwnd, UINT *type);
+
 }  // namespace user

@@ -158,6 +158,16 @@ BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool IsMessageBox(HWND hwnd, UINT *type) {
+  if (!IsWindow(hwnd) || reinterpret_cast<DLGPROC>(GetWindowLongPtr(hwnd, DWLP_DLGPROC)) != MessageBoxProc)
+    return false;
+  auto *data = reinterpret_cast<MessageBoxData *>(GetWindowLongPtr(hwnd, DWLP_USER));
+  if (!data) return false;
+  if (type) *type = data->type;
+  return true;
+}
+
 }  // namespace user
 
 extern "C" int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {

@@ -1,0 +1,99 @@
+// The commands sent to Program Manager (create group, add item, delete group) and the main
+// dialog's Delete Group.
+#include "tavrik.h"
+#include "progman.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+// A text that a command carries may not hold a character of the command syntax: it would end
+// the argument or the command early and make Program Manager do something else.
+static int ValueAllowed(const char *text)
+{
+    for (; *text != '\0'; text++) {
+        switch (*text) {
+        case '[': case ']': case '(': case ')': case ',': case '"':
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Formats a command into the 1024-character buffer and sends it. A command that does not fit
+// is refused with a message rather than sent cut.
+static int SendCommand(char *command, const char *format, ...)
+{
+    va_list arguments;
+    int length;
+
+    va_start(arguments, format);
+    length = vsnprintf(command, COMMAND_SIZE, format, arguments);
+    va_end(arguments);
+    if (length < 0 || length >= COMMAND_SIZE) {
+        command[0] = '\0';
+        ShowMessage("The command for Program Manager would be longer than 1023 characters. It was not sent.",
+                    MB_ICONEXCLAMATION | MB_OK);
+        return 0;
+    }
+    return ProgmanExecuteString(command, 0);
+}
+
+int ExecCreateGroup(HWND window, const char *groupName, char *command, int userGroup)
+{
+    int done = 0;
+
+    if (ValueAllowed(groupName))
+        done = SendCommand(command, userGroup ? "[CreateGroup(%s,0)]" : "[CreateGroup(%s)]", groupName);
+    if (!done) {
+        ShowStringMessage(IDS_GROUP_FAILED, MB_ICONEXCLAMATION | MB_OK);
+        return 0;
+    }
+    BringWindowToTop(window);
+    return 1;
+}
+
+int ExecAddItem(const AppEntry *entry, char *command)
+{
+    if (!ValueAllowed(entry->CommandLine) || !ValueAllowed(entry->Name) || !ValueAllowed(entry->IconPath) ||
+        !ValueAllowed(entry->StartupDir))
+        return 0;
+    return SendCommand(command, "[AddItem(%s,%s,%s,%u,%u,%u,%s,%u,%u)]", entry->CommandLine, entry->Name,
+                       entry->IconPath, (unsigned)entry->IconIndex, (unsigned)entry->XPos,
+                       (unsigned)entry->YPos, entry->StartupDir, (unsigned)entry->HotKey,
+                       (unsigned)entry->Minimized);
+}
+
+// Deletes a group; a group that the plain command does not find is tried as a user group.
+int ExecDeleteGroup(const char *groupName, char *command)
+{
+    if (!ValueAllowed(groupName))
+        return 0;
+    if (SendCommand(command, "[DeleteGroup(%s)]", groupName))
+        return 1;
+    return SendCommand(command, "[DeleteGroup(%s,0)]", groupName);
+}
+
+void DeleteChosenGroup(HWND mainWindow)
+{
+    char name[GROUP_NAME_SIZE];
+    char format[128];
+    char question[COMMAND_SIZE];
+    char command[COMMAND_SIZE];
+    HWND combo = GetDlgItem(mainWindow, IDC_GROUP);
+
+    GetDlgItemText(mainWindow, IDC_GROUP, name, sizeof(name));
+    if (name[0] == '\0') {
+        ShowStringMessage(IDS_NEED_GROUP, MB_ICONEXCLAMATION | MB_OK);
+        SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        SetFocus(combo);
+        return;
+    }
+    LoadString(ProgramInstance, IDS_CONFIRM_DELETE, format, sizeof(format));
+    wsprintf(question, format, name);
+    if (MessageBox(MainDialog, question, CaptionText, MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+        return;
+    if (!ExecDeleteGroup(name, command))
+        ShowStringMessage(IDS_GROUP_FAILED, MB_ICONEXCLAMATION | MB_OKCANCEL);
+    BringWindowToTop(mainWindow);
+    SetActiveWindow(mainWindow);
+}
