@@ -1,0 +1,154 @@
+// The group table: the group-names text parsed into it, the common suffix, the lookup, the
+// text routines, and the main dialog's combo box filled from it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_dirarada.h"
+#include "program_fixture.h"
+#include "progman.h"
+#include "tavrik.h"
+
+namespace {
+
+using fake_dirarada::Fake;
+
+class GroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_dirarada::Reset();
+    ASSERT_TRUE(program::StartMainDialog());
+    program::RunQueue();
+  }
+  void TearDown() override { program::EndMainDialog(); }
+
+  std::vector<std::string> Table() {
+    std::vector<std::string> names;
+    for (int i = 0; i < GroupTable.Count; ++i) names.push_back(GroupTable.Names[i]);
+    return names;
+  }
+  std::vector<std::string> Refresh(const std::string &text) {
+    Fake().groupNames = text;
+    RefreshGroups(MainDialog);
+    return Table();
+  }
+  std::vector<std::string> ComboItems() {
+    std::vector<std::string> items;
+    LRESULT n = SendDlgItemMessage(MainDialog, IDC_GROUP, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char text[GROUP_NAME_SIZE] = "";
+      SendDlgItemMessage(MainDialog, IDC_GROUP, CB_GETLBTEXT, i, (LPARAM)text);
+      items.push_back(text);
+    }
+    return items;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(GroupsTest, GroupNamesTexts) {
+  std::string longName(255, 'n'), tooLong(256, 'x');
+  struct Case {
+    std::string text;
+    Names names;
+  } cases[] = {
+      {"Main\r\nAccessories (Common)\r\n", {"Main", "Accessories"}},
+      {"", {}},
+      {"Games(Common)\r\n(Common)\r\n", {"Game", "(Common)"}},
+      {"Tools (common)\r\n", {"Tools (common)"}},
+      {longName + "\r\n", {longName}},
+      // Names the link never delivers: an empty line, one too long for its slot, a line
+      // without its CR; none of them becomes a wrong name.
+      {"A\r\n\r\n" + tooLong + "\r\nB\r\n", {"A", "B"}},
+      {"A\nB", {"A", "B"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Refresh(c.text), c.names) << c.text;
+}
+
+TEST_F(GroupsTest, OnlyTheFirst500LinesAreKept) {
+  std::string text;
+  for (int i = 0; i < 501; ++i) text += "G" + std::to_string(i) + "\r\n";
+  Names names = Refresh(text);
+  ASSERT_EQ(names.size(), 500u);
+  EXPECT_EQ(names.front(), "G0");
+  EXPECT_EQ(names.back(), "G499");
+}
+
+TEST_F(GroupsTest, FailedRefreshKeepsTheTableAndTheComboBox) {
+  Refresh("Main\r\nGames\r\n");
+  FillGroupCombo(MainDialog);
+  Fake().fails = [](const fake_dirarada::Call &call) { return call.function == "GetGroupNames"; };
+  program::AnswerBoxes({IDOK});
+  EXPECT_EQ(Refresh("Other\r\n"), (Names{"Main", "Games"}));
+  ASSERT_EQ(program::Boxes().size(), 1u);
+  EXPECT_EQ(program::Boxes()[0].text, "Could not get group names from Program Manager");
+  EXPECT_EQ(program::Boxes()[0].caption, "Tavrik");
+  EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
+  FillGroupCombo(MainDialog);
+  EXPECT_EQ(ComboItems(), (Names{"Games", "Main"}));
+}
+
+TEST_F(GroupsTest, ComboBoxIsRefilledSortedWithNothingChosen) {
+  Refresh("Zeta\r\nAlpha\r\nMid (Common)\r\n");
+  SetDlgItemText(MainDialog, IDC_GROUP, "typed");
+  FillGroupCombo(MainDialog);
+  EXPECT_EQ(ComboItems(), (Names{"Alpha", "Mid", "Zeta"}));
+  EXPECT_EQ(SendDlgItemMessage(MainDialog, IDC_GROUP, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(GetWindowTextLength(GetDlgItem(MainDialog, IDC_GROUP)), 0);
+  Refresh("");
+  FillGroupCombo(MainDialog);
+  EXPECT_TRUE(ComboItems().empty());
+}
+
+TEST_F(GroupsTest, FindGroupIsCaseSensitiveAndTakesTheFirst) {
+  EXPECT_EQ(FindGroup("Main"), -1);  // empty table
+  Refresh("Main\r\nGames\r\nMain (Common)\r\n");
+  EXPECT_EQ(FindGroup("Main"), 0);
+  EXPECT_EQ(FindGroup("Games"), 1);
+  EXPECT_EQ(FindGroup("main"), -1);
+  EXPECT_EQ(FindGroup("Main (Common)"), -1);
+  EXPECT_EQ(FindGroup(""), -1);
+}
+
+TEST_F(GroupsTest, StripCommonSuffix) {
+  struct Case {
+    const char *name, *stripped;
+  } cases[] = {
+      {"Accessories (Common)", "Accessories"}, {"Games(Common)", "Game"}, {"(Common)", "(Common)"},
+      {"x(Common)", ""},                       {"Main", "Main"},          {"Main (common)", "Main (common)"},
+      {"", ""},                                {"(Common) Main", "(Common) Main"},
+  };
+  for (const Case &c : cases) {
+    char name[GROUP_NAME_SIZE];
+    lstrcpy(name, c.name);
+    StripCommonSuffix(name);
+    EXPECT_STREQ(name, c.stripped) << c.name;
+  }
+}
+
+TEST(TextRoutines, IndexOfChar) {
+  EXPECT_EQ(IndexOfChar("Main\r\nGames", '\n'), 5);
+  EXPECT_EQ(IndexOfChar("Main", '\n'), 4);
+  EXPECT_EQ(IndexOfChar("", ','), 0);
+  EXPECT_EQ(IndexOfChar(",a", ','), 0);
+}
+
+TEST(TextRoutines, CopyBounded) {
+  struct Case {
+    const char *source;
+    int count;
+    const char *copied;
+  } cases[] = {
+      {"abcdef", 3, "abc"}, {"ab", 5, "ab"}, {"abc", 0, ""}, {"abc", -4, ""}, {"abc", 3, "abc"},
+  };
+  for (const Case &c : cases) {
+    char destination[8];
+    memset(destination, 'X', sizeof destination);
+    EXPECT_EQ(CopyBounded(destination, c.source, c.count), destination);
+    EXPECT_STREQ(destination, c.copied) << c.source << " " << c.count;
+  }
+}
+
+}  // namespace
