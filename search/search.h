@@ -38,6 +38,9 @@ void EmptyFoundTable(void);
 
 /* The search */
 void StartStopSearch(HWND dialog);
+void RunSearch(HWND dialog);
+void SearchFiles(HWND dialog, const char *mask);
+void SearchSubdirectories(HWND dialog, const char *mask);
 
 /* The found list and launching */
 void MeasureFoundItem(MEASUREITEMSTRUCT *measure);
@@ -46,5 +49,7 @@ void FilesSelectionChanged(HWND dialog);
 void ToggleSelectAll(HWND dialog);
 void ToggleIconView(HWND dialog);
 void LaunchSelected(HWND dialog);
+void SelectAllFiles(HWND dialog, int select);
+char *WorkingDirectoryOf(const char *commandLine, char *directory);
 
 #endif
