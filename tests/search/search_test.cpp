@@ -259,6 +259,22 @@ TEST_F(SearchTest, SecondSearchReleasesTheFirstsIcons) {
   DeleteObject(info.hbmMask);
 }
 
+TEST_F(SearchTest, ViewToggleDuringTheSearchKeepsOneItemPerEntry) {
+  for (const char *folder : {"a", "b", "c"}) {
+    dir_.MakeDir(folder);
+    for (int i = 0; i < 3; ++i) dir_.MakeFile(std::string(folder) + "/x" + std::to_string(i) + ".exe");
+  }
+  // A click on View Icons, taken when the search first pumps, with part of the table found.
+  RECT rc;
+  GetWindowRect(Item(IDC_VIEWICONS), &rc);
+  display::headless::Click(rc.left + 5, (rc.top + rc.bottom) / 2);
+  Search(root_);
+  EXPECT_EQ(ShowIcons, 1);
+  EXPECT_EQ(FoundTable.Count, 9u);
+  ExpectListMatchesTable();
+  EXPECT_EQ(SendMessage(Item(IDC_FILES), LB_GETITEMHEIGHT, 8, 0), IconHeight);
+}
+
 // Drives D: and E: of the test's own drive table stand in fixture folders.
 class DriveSearchTest : public SearchTest {
  protected:
