@@ -1,0 +1,144 @@
+// Tavrik's whole search, headless: Start Search over a tree of 80,000 entries in 6,700
+// directories that holds 2,000 programs with icons (copies of one built here), icon extraction
+// and the found list's fill included, against `find DIR -iname '*.exe'` on the same tree in the
+// same run. Prints the medians and their ratio.   Usage: search_tree [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pe_builder.h"
+#include "search.h"
+#include "statusbar.h"
+#include "tavrik.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int kDirectories = 6700;
+constexpr int kEntries = 80000;
+constexpr int kPrograms = 2000;
+
+testsupport::Bytes ProgramWithIcon() {
+  testsupport::IconImageSpec s;
+  s.palette = {0x000000, 0x3366CC};
+  s.pixels.assign(32 * 32, 1);
+  testsupport::Bytes image = testsupport::BuildIconImage(s);
+  testsupport::Bytes group = testsupport::BuildGroupIcon({{32, 32, 16, 1, 4, {}, 1}});
+  return testsupport::BuildPe({{14, 1, 0x409, group}, {3, 1, 0x409, image}});
+}
+
+// Breadth-first folders, ten per parent; the programs and the other files spread over them.
+void MakeTree(const std::string &root) {
+  std::vector<std::string> dirs = {root};
+  for (size_t parent = 0; dirs.size() < kDirectories + 1; ++parent)
+    for (int i = 0; i < 10 && dirs.size() < kDirectories + 1; ++i) {
+      dirs.push_back(dirs[parent] + "/dir" + std::to_string(i));
+      std::filesystem::create_directory(dirs.back());
+    }
+  testsupport::Bytes program = ProgramWithIcon();
+  static const char *kOthers[] = {"readme%d.txt", "lib%d.dll", "data%d", "notes%d.doc", "app%d.exe.bak"};
+  for (int i = 0; i < kEntries - kDirectories; ++i) {
+    char name[64];
+    std::string dir = dirs[1 + i % kDirectories];
+    if (i < kPrograms) {
+      snprintf(name, sizeof name, i % 2 ? "prog%d.exe" : "Tool%d.EXE", i);
+      std::ofstream(dir + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
+    } else {
+      snprintf(name, sizeof name, kOthers[i % 5], i);
+      std::ofstream(dir + "/" + name);
+    }
+  }
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double RunFind(const std::string &root, long *lines) {
+  std::string out = root + "/../find-out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char *argv[] = {"find", root.c_str(), "-iname", "*.exe", nullptr};
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char **>(argv), environ) != 0) return -1;
+  int status;
+  waitpid(pid, &status, 0);
+  auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(out);
+  *lines = 0;
+  for (std::string line; std::getline(in, line);) ++*lines;
+  return Seconds(end - start);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int runs = argc > 1 ? atoi(argv[1]) : 5;
+  if (runs < 1) runs = 1;
+  setenv("WINLAYER_DISPLAY", "headless", 1);
+  std::string top = (std::filesystem::temp_directory_path() / "search-tree-XXXXXX").string();
+  if (!mkdtemp(top.data())) return 1;
+  std::string root = top + "/tree";
+  std::filesystem::create_directory(root);
+  // The desktop-menu store of this run alone.
+  for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+    setenv(name, (top + "/" + name).c_str(), 1);
+  MakeTree(root);
+  std::string platformRoot = "C:" + root;
+  std::replace(platformRoot.begin(), platformRoot.end(), '/', '\\');
+
+  HINSTANCE instance = GetModuleHandle(NULL);
+  ProgramInstance = instance;
+  IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
+  IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
+  if (!RegisterStatusClasses(instance) || !CreateMainWindow(instance)) {
+    fprintf(stderr, "the main dialog could not be made\n");
+    return 1;
+  }
+  SetDlgItemText(MainDialog, IDC_DIRECTORY, platformRoot.c_str());
+  SetDlgItemText(MainDialog, IDC_FILEMASK, "*.EXE");
+
+  std::vector<double> ours, theirs;
+  long findCount = 0;
+  for (int run = 0; run <= runs; ++run) {  // run 0 only warms the cache
+    auto start = std::chrono::steady_clock::now();
+    StartStopSearch(MainDialog);
+    double t = Seconds(std::chrono::steady_clock::now() - start);
+    double f = RunFind(root, &findCount);
+    if (f < 0) return 1;
+    if (run > 0) {
+      ours.push_back(t);
+      theirs.push_back(f);
+    }
+  }
+  long listed = (long)SendDlgItemMessage(MainDialog, IDC_FILES, LB_GETCOUNT, 0, 0);
+  long withIcons = 0;
+  for (DWORD i = 0; i < FoundTable.Count; ++i) withIcons += FoundTable.Entries[i].Icon != NULL;
+  double a = Median(ours), b = Median(theirs);
+  printf("tree: %d directories, %d entries, %d programs with icons\n", kDirectories, kEntries, kPrograms);
+  printf("Start Search: %lu found (%ld with icons, %ld listed), median %.1f ms of %d runs\n",
+         (unsigned long)FoundTable.Count, withIcons, listed, a * 1000, runs);
+  printf("find -iname '*.exe': %ld matches, median %.1f ms of %d runs\n", findCount, b * 1000, runs);
+  printf("ratio (search / find): %.2f\n", a / b);
+  DestroyWindow(MainDialog);
+  std::error_code ec;
+  std::filesystem::remove_all(top, ec);
+  return (long)FoundTable.Count == findCount && withIcons == kPrograms ? 0 : 2;
+}
