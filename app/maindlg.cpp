@@ -58,6 +58,7 @@ static BOOL InitMainDialog(HWND dialog)
     // Boxes shown while the dialog is being made are owned by it too.
     MainDialog = dialog;
     CloseAttempts = 0;
+    MainClosing = 0;
     EnableMenuItem(systemMenu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(systemMenu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
     LoadMainStrings();
@@ -70,6 +71,8 @@ static BOOL InitMainDialog(HWND dialog)
     SetDlgItemText(dialog, IDC_DIRECTORY, StartDirectory);
     DlgDirList(dialog, driveSpec, IDC_DRIVES, 0, DDL_DRIVES | DDL_EXCLUSIVE);
     SetDlgItemText(dialog, IDC_FILEMASK, "*.EXE");
+    // A group name longer than its slot would be cut into another group's name.
+    SendDlgItemMessage(dialog, IDC_GROUP, CB_LIMITTEXT, GROUP_NAME_SIZE - 1, 0);
     EnableWindow(GetDlgItem(dialog, IDC_ADDFILES), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_LAUNCH), FALSE);
     CenterWindow(dialog);
@@ -91,6 +94,7 @@ static BOOL InitMainDialog(HWND dialog)
 static void CloseMainDialog(HWND dialog)
 {
     ShowWindow(dialog, SW_HIDE);
+    MainClosing = 1;
     CloseAttempts++;
     if (DisconnectFromProgman() || CloseAttempts >= MAX_CLOSE_ATTEMPTS) {
         PostQuitMessage(0);

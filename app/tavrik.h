@@ -22,6 +22,7 @@ extern int ShowIcons;            /* the found list shows icons */
 extern int AllSelected;          /* the found list's select-all toggle */
 extern int ReadyShown;           /* "Ready..." is on the status line */
 extern WORD LastHelpId;          /* control whose help shows; 65535 = none */
+extern int MainClosing;          /* the main dialog is closing: long operations end at their next step */
 #define NO_HELP_ID 65535
 
 /* Strings loaded when the main dialog initialises; they stay for the whole run. */

@@ -16,6 +16,7 @@ int ShowIcons = 0;
 int AllSelected = 0;
 int ReadyShown = 0;
 WORD LastHelpId = 65535;
+int MainClosing = 0;
 
 static MSG LoopMessage;
 

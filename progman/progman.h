@@ -32,6 +32,17 @@ int ExecDeleteGroup(const char *groupName, char *command);
 void DeleteChosenGroup(HWND mainWindow);
 
 /* Adding applications to a group */
+typedef struct AddItemRequest {
+    DWORD Index;                        /* the entry in FoundTable, its position in the found list */
+    char GroupName[GROUP_NAME_SIZE];    /* the run's group; on return the one the dialog showed last */
+} AddItemRequest;
+
+extern AppEntry ScratchEntry;           /* the entry that the add and details dialogs edit */
+
 void AddFilesToGroup(HWND mainWindow);
+INT_PTR ConfirmAndAddItem(HWND mainWindow, DWORD index, char *groupName, char *command);
+INT_PTR CALLBACK ConfirmAddDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AddItemDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ItemDetailsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

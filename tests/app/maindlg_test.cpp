@@ -222,9 +222,13 @@ TEST_F(MainDialogTest, SecondPressOfAddFilesClearsTheRunningFlag) {
   AddRunning = 1;  // as while an add runs and pumps
   SendMessage(MainDialog, WM_COMMAND, IDC_ADDFILES, 0);
   EXPECT_EQ(AddRunning, 0);
-  // A press while idle runs an add and ends with the flag clear and the combo box refilled.
+  EXPECT_TRUE(program::Boxes().empty());
+  // A press while idle runs an add (here it ends at its first question) and ends with the flag
+  // clear and the combo box refilled.
   SetDlgItemText(MainDialog, IDC_GROUP, "typed");
+  program::AnswerBoxes({IDNO});
   SendMessage(MainDialog, WM_COMMAND, IDC_ADDFILES, 0);
+  EXPECT_EQ(program::Boxes().size(), 1u);
   EXPECT_EQ(AddRunning, 0);
   EXPECT_EQ(Text(IDC_GROUP), "");
   EXPECT_EQ(SendDlgItemMessage(MainDialog, IDC_GROUP, CB_GETCOUNT, 0, 0), 3);

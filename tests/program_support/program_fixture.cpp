@@ -1,6 +1,11 @@
 // The program's test fixture: start-up, the queue, message boxes and the pointer.
 #include "program_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
 #include "display/headless/headless.h"
 #include "fake_dirarada.h"
 #include "search.h"
@@ -14,19 +19,13 @@ namespace {
 
 std::vector<ShownBox> shown;
 std::vector<int> answers;
+std::vector<DialogAction> dialogActions;
+std::vector<std::string> dialogsSeen;
+std::set<HWND> handled;
+std::map<HWND, int> stuckTicks;
 UINT_PTR answerTimer = 0;
-HWND lastAnswered = nullptr;
 
-HWND OpenMessageBox() {
-  HWND active = GetActiveWindow();
-  return user::IsMessageBox(active, nullptr) ? active : nullptr;
-}
-
-// Runs inside the modal loop of a box: records it and answers it.
-void CALLBACK AnswerOpenBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = OpenMessageBox();
-  if (!box || box == lastAnswered) return;
-  lastAnswered = box;
+void AnswerBox(HWND box) {
   ShownBox seen;
   char text[1024] = "";
   GetWindowText(box, text, sizeof text);
@@ -38,19 +37,60 @@ void CALLBACK AnswerOpenBox(HWND, UINT, UINT_PTR, DWORD) {
   user::IsMessageBox(box, &seen.type);
   seen.owner = GetWindow(box, GW_OWNER);
   shown.push_back(seen);
-  int answer = IDCANCEL;
+  // Without an answer given: Cancel, or No, or OK, whichever the box has.
+  int answer = GetDlgItem(box, IDCANCEL) ? IDCANCEL : GetDlgItem(box, IDNO) ? IDNO : IDOK;
   if (!answers.empty()) {
     answer = answers.front();
     answers.erase(answers.begin());
   }
-  HWND button = GetDlgItem(box, answer);
-  if (button)
-    SendMessage(button, BM_CLICK, 0, 0);
-  else
-    PostMessage(box, WM_COMMAND, answer, 0);
+  Click(box, answer);
+}
+
+// Runs inside the modal loop of a box or dialog: hands it, once, to its answer or action.
+void CALLBACK AnswerOpenWindow(HWND, UINT, UINT_PTR, DWORD) {
+  HWND active = GetActiveWindow();
+  if (!active || active == MainDialog || !IsWindowEnabled(active)) return;
+  char className[32] = "";
+  GetClassName(active, className, sizeof className);
+  if (lstrcmp(className, "#32770") != 0) return;
+  if (handled.count(active)) {
+    // An action that left its dialog open would hang the test: end it, and say so.
+    if (++stuckTicks[active] == 400) {
+      ADD_FAILURE() << "a dialog was left open by its action";
+      EndDialog(active, IDCANCEL);
+    }
+    return;
+  }
+  handled.insert(active);
+  if (user::IsMessageBox(active, nullptr)) {
+    AnswerBox(active);
+    return;
+  }
+  char caption[256] = "";
+  GetWindowText(active, caption, sizeof caption);
+  dialogsSeen.push_back(caption);
+  if (dialogActions.empty()) {
+    Click(active, IDCANCEL);
+    return;
+  }
+  DialogAction action = dialogActions.front();
+  dialogActions.erase(dialogActions.begin());
+  action(active);
 }
 
 }  // namespace
+
+void Click(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  if (button)
+    SendMessage(button, BM_CLICK, 0, 0);
+  else
+    PostMessage(dialog, WM_COMMAND, id, 0);
+}
+
+void HandleDialogs(std::vector<DialogAction> actions) { dialogActions = std::move(actions); }
+void HandleNext(DialogAction action) { dialogActions.insert(dialogActions.begin(), std::move(action)); }
+std::vector<std::string> &Dialogs() { return dialogsSeen; }
 
 int QuitCode = -1;
 
@@ -70,9 +110,11 @@ bool StartMainDialog() {
   EmptyFoundTable();
   GroupTable.Count = 0;
   shown.clear();
-  lastAnswered = nullptr;
+  dialogsSeen.clear();
+  handled.clear();
+  stuckTicks.clear();
   QuitCode = -1;
-  if (!answerTimer) answerTimer = SetTimer(NULL, 0, 5, AnswerOpenBox);
+  if (!answerTimer) answerTimer = SetTimer(NULL, 0, 5, AnswerOpenWindow);
   if (!registered) registered = RegisterStatusClasses(instance);
   return registered && CreateMainWindow(instance);
 }
@@ -85,6 +127,7 @@ void EndMainDialog() {
   while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
   }
   answers.clear();
+  dialogActions.clear();
 }
 
 bool RunQueue() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,23 @@ struct ShownBox {
 std::vector<ShownBox> &Boxes();
 void ForgetBoxes();
 // The next boxes are answered with these button IDs, in order, by a click on the button. A box
-// that comes when no answer is left is answered with Esc, so that a test never hangs.
+// that comes when no answer is left is answered with Cancel, No or OK, whichever it has, so
+// that a test never hangs.
 void AnswerBoxes(std::vector<int> answers);
+
+// Dialogs other than message boxes that the program runs modally (confirm, add item, details):
+// each is handed, as it appears, to the next action given here, which works its controls and
+// ends it (Click). A dialog that comes when no action is left is ended with Cancel. Actions run
+// inside the dialog's modal loop; a click that opens a further dialog returns once that one has
+// been handled and closed.
+using DialogAction = std::function<void(HWND dialog)>;
+void HandleDialogs(std::vector<DialogAction> actions);
+// Puts an action before the others: for the dialog that the action running now opens.
+void HandleNext(DialogAction action);
+// The captions of the dialogs handed to actions, in order.
+std::vector<std::string> &Dialogs();
+// A click on a dialog's button (a command of its ID when it has no such button).
+void Click(HWND dialog, int id);
 
 // Sets every process-wide value of the program to its start value, then runs the program's
 // start-up (the status bar classes once a process, the main dialog with its status bar).
