@@ -201,6 +201,14 @@ DWORD WINAPI GetLogicalDriveStrings(DWORD nBufferLength, LPSTR lpBuffer);
 #define DRIVE_RAMDISK 6
 UINT WINAPI GetDriveType(LPCSTR lpRootPathName);
 DWORD WINAPI GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
+UINT WINAPI GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+BOOL WINAPI DeleteFile(LPCSTR lpFileName);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x00000004
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+BOOL WINAPI MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 #define FindFirstFileA FindFirstFile
 #define FindNextFileA FindNextFile
 #define GetCurrentDirectoryA GetCurrentDirectory
@@ -210,6 +218,10 @@ DWORD WINAPI GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
 #define GetLogicalDriveStringsA GetLogicalDriveStrings
 #define GetDriveTypeA GetDriveType
 #define GetTempPathA GetTempPath
+#define GetTempFileNameA GetTempFileName
+#define DeleteFileA DeleteFile
+#define MoveFileA MoveFile
+#define MoveFileExA MoveFileEx
 
 /* Handles and processes */
 BOOL WINAPI CloseHandle(HANDLE hObject);

@@ -70,7 +70,11 @@ extern "C" DWORD WINAPI GetFileAttributes(LPCSTR lpFileName) {
   }
   std::string_view name = trimmed;
   name.remove_prefix(name.rfind('/') + 1);
-  return AttributesOf(st, name, isLink, isMountPoint);
+  DWORD attributes = AttributesOf(st, name, isLink, isMountPoint);
+  // Devices, FIFOs and sockets are no files to write and rename: the platform marks its devices.
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+    attributes = (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_DEVICE;
+  return attributes;
 }
 
 extern "C" DWORD WINAPI GetTempPath(DWORD nBufferLength, LPSTR lpBuffer) {

@@ -34,6 +34,7 @@ const Named kAnsiNames[] = {
     ANSI(GetCommandLineA), ANSI(FindFirstFileA), ANSI(FindNextFileA), ANSI(GetFileAttributesA),
     ANSI(GetCurrentDirectoryA), ANSI(SetCurrentDirectoryA), ANSI(GetFullPathNameA),
     ANSI(GetLogicalDriveStringsA), ANSI(GetDriveTypeA), ANSI(GetTempPathA), ANSI(CreateProcessA),
+    ANSI(GetTempFileNameA), ANSI(DeleteFileA), ANSI(MoveFileA), ANSI(MoveFileExA),
     // gdi32
     ANSI(GetObjectA), ANSI(CreateFontA), ANSI(CreateFontIndirectA), ANSI(GetTextMetricsA),
     ANSI(GetTextExtentPoint32A), ANSI(GetTextExtentPointA), ANSI(GetTextFaceA), ANSI(TextOutA),
