@@ -60,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int choice = shell::ChooseIconImage(candidates, 32, 32, 32);
     if (choice >= 0) Touch(file.IconImage(group.entries[indices[choice]]));
   }
-  // The same bytes as a file, read a piece at a time.
+  // The same bytes as a file, read exactly as parsing asks: it finds the same, and reads no byte
+  // twice.
   static int fd = memfd_create("pe_fuzz", 0);
   if (fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == static_cast<ssize_t>(size)) {
     shell::ImageFile parts;
     DWORD error = 0;
-    if (!parts.Open("/proc/self/fd/" + std::to_string(fd), &error, 0) || parts.Kind() != file.Kind() ||
+    if (!parts.Open("/proc/self/fd/" + std::to_string(fd), &error, 1) || parts.Kind() != file.Kind() ||
         parts.Resources().size() != file.Resources().size() || parts.Groups().size() != file.Groups().size())
       __builtin_trap();
     for (size_t i = 0; i < parts.Resources().size(); ++i) {
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (a.offset != b.offset || a.size != b.size || parts.Span(a.offset, a.size).size() != a.size)
         __builtin_trap();
     }
+    if (parts.Read().bytes > size) __builtin_trap();
   }
   std::span<const uint8_t> record = file.FindResource(shell::ResId::Ordinal(16), shell::ResId::Ordinal(1));
   if (!record.empty()) QueryVersion(std::vector<uint8_t>(record.begin(), record.end()));

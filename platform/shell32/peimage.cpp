@@ -1,6 +1,6 @@
 // peimage.cpp: reads .ico files and the resources of PE and NE images (see peimage.h).
-// Sections: byte access; file reading; .ico; PE headers and the resource tree; NE resource
-// table; icon groups; image choice.
+// Sections: byte access; PE sections and the resource tree; file reading; .ico; PE headers; NE
+// resource table; icon groups; image choice.
 #include "shell32/peimage.h"
 
 #include <fcntl.h>
@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 
 #include "kernel32/byte_order.h"
@@ -57,6 +57,7 @@ constexpr size_t kMaxResources = 1 << 16;         // leaves kept from a resource
 constexpr size_t kMaxDirectoryEntries = 1 << 18;  // directory entries visited in all
 constexpr WORD kMaxSections = 96;                 // the PE format's own limit
 constexpr size_t kMaxGroups = 1 << 12;
+constexpr uint64_t kReadTogether = 1u << 20;  // the most read at once for a group's images
 
 // ---- PE: sections and the resource tree.
 
@@ -66,9 +67,10 @@ struct Section {
   uint32_t rawOffset = 0;
 };
 
-// Maps an RVA range to a file offset, requiring the whole range inside one section's raw data.
+// Maps an RVA range to a file offset, requiring the whole range inside one section's raw data;
+// `available` (when given) is the room from there to the end of that section.
 bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, size_t *offset,
-            size_t *available, const Section **section = nullptr) {
+            size_t *available) {
   for (const Section &s : sections) {
     if (rva < s.virtualAddress) continue;
     uint64_t delta = static_cast<uint64_t>(rva) - s.virtualAddress;
@@ -77,20 +79,20 @@ bool MapRva(const std::vector<Section> &sections, uint32_t rva, uint64_t size, s
     if (size > room) return false;
     *offset = static_cast<size_t>(s.rawOffset + delta);
     if (available) *available = static_cast<size_t>(room);
-    if (section) *section = &s;
     return true;
   }
   return false;
 }
 
+// Walks the resource tree of a PE image, reading its tables, names and data entries from the
+// file as it goes; the resources' data itself is only located, not read.
 class ResourceTree {
  public:
-  // `tree` holds the tree's bytes (offsets in the tree are relative to its start); `load`
-  // makes a range of the file (inside the given section) readable and says whether it could.
-  using Loader = std::function<bool(uint64_t, uint64_t, const Section &)>;
-  ResourceTree(std::span<const uint8_t> tree, const std::vector<Section> &sections, Loader load,
+  // The tree starts at file offset `base`, and offsets in it are relative to that start; it may
+  // use the `room` bytes from there to the end of the section that holds it.
+  ResourceTree(const ImageFile &file, uint64_t base, uint64_t room, const std::vector<Section> &sections,
                std::vector<ResourceEntry> *out)
-      : file_(tree), base_(0), span_(tree.size()), sections_(sections), load_(std::move(load)), out_(out) {}
+      : file_(file), base_(base), room_(room), sections_(sections), out_(out) {}
 
   void Walk() {
     ResId none;
@@ -98,23 +100,23 @@ class ResourceTree {
   }
 
  private:
-  // A directory table at `offset` (relative to the tree's start) on `level` 0 (types),
-  // 1 (names) or 2 (languages). Recursion depth is fixed by the level, so a table that points
-  // back at an ancestor is read again at most at a deeper level, and the visit budget ends it.
+  // A directory table at `offset` on `level` 0 (types), 1 (names) or 2 (languages). Recursion
+  // depth is fixed by the level, so a table that points back at an ancestor is read again at
+  // most at a deeper level, and the visit budget ends it.
   void WalkTable(uint32_t offset, int level, const ResId &type, const ResId &name) {
     bool ok = true;
-    if (!InTree(offset, 16)) return;
-    size_t table = base_ + offset;
-    size_t count = static_cast<size_t>(file_.U16(table + 12, &ok)) + file_.U16(table + 14, &ok);
+    Reader header(At(offset, 16));
+    size_t count = static_cast<size_t>(header.U16(12, &ok)) + header.U16(14, &ok);
     if (!ok) return;
+    // The entries that lie inside the tree, read at once.
+    uint64_t first = static_cast<uint64_t>(offset) + 16;
+    count = static_cast<size_t>(std::min<uint64_t>(count, (room_ - first) / 8));
+    Reader entries(At(first, 8 * count));
     for (size_t i = 0; i < count; ++i) {
       if (visited_ >= kMaxDirectoryEntries || out_->size() >= kMaxResources) return;
       ++visited_;
-      uint64_t entryOffset = static_cast<uint64_t>(offset) + 16 + 8 * i;
-      if (!InTree(entryOffset, 8)) return;
-      size_t entry = base_ + static_cast<size_t>(entryOffset);
-      uint32_t nameField = file_.U32(entry, &ok);
-      uint32_t target = file_.U32(entry + 4, &ok);
+      uint32_t nameField = entries.U32(8 * i, &ok);
+      uint32_t target = entries.U32(8 * i + 4, &ok);
       if (!ok) return;
       ResId id;
       if (nameField & 0x80000000u) {
@@ -138,40 +140,39 @@ class ResourceTree {
     }
   }
 
-  bool InTree(uint64_t offset, uint64_t size) const { return offset <= span_ && size <= span_ - offset; }
+  // The bytes of [offset, offset + size) of the tree, or none when they are not all inside it.
+  std::span<const uint8_t> At(uint64_t offset, uint64_t size) const {
+    if (offset > room_ || size > room_ - offset) return {};
+    return file_.Span(base_ + offset, size);
+  }
 
   // A string name: WORD length, then that many UTF-16 units, inside the tree.
   bool ReadName(uint32_t offset, ResId *out) const {
     bool ok = true;
-    if (!InTree(offset, 2)) return false;
-    size_t at = base_ + offset;
-    uint16_t length = file_.U16(at, &ok);
-    if (!ok || !InTree(static_cast<uint64_t>(offset) + 2, 2ull * length)) return false;
+    uint16_t length = Reader(At(offset, 2)).U16(0, &ok);
+    if (!ok) return false;
+    Reader units(At(static_cast<uint64_t>(offset) + 2, 2ull * length));
+    if (length > 0 && units.Size() == 0) return false;
     std::u16string text(length, u'\0');
-    for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(file_.U16(at + 2 + 2 * k, &ok));
+    for (uint16_t k = 0; k < length; ++k) text[k] = static_cast<char16_t>(units.U16(2 * k, &ok));
     *out = ResId::String(std::move(text));
     return ok;
   }
 
-  // A data entry: RVA, size, code page, reserved. The data is located through the sections.
+  // A data entry: RVA, size, code page, reserved. The data must lie inside one section.
   void AddLeaf(uint32_t offset, const ResId &type, const ResId &name, WORD language) {
     bool ok = true;
-    if (!InTree(offset, 16)) return;
-    size_t at = base_ + offset;
-    uint32_t rva = file_.U32(at, &ok);
-    uint32_t size = file_.U32(at + 4, &ok);
+    Reader entry(At(offset, 16));
+    uint32_t rva = entry.U32(0, &ok);
+    uint32_t size = entry.U32(4, &ok);
     size_t fileOffset = 0;
-    const Section *section = nullptr;
-    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr, &section) ||
-        !load_(fileOffset, size, *section))
-      return;
+    if (!ok || !MapRva(sections_, rva, size, &fileOffset, nullptr)) return;
     out_->push_back(ResourceEntry{type, name, language, fileOffset, size});
   }
 
-  Reader file_;
-  size_t base_, span_;
+  const ImageFile &file_;
+  uint64_t base_, room_;
   const std::vector<Section> &sections_;
-  Loader load_;
   std::vector<ResourceEntry> *out_;
   size_t visited_ = 0;
 };
@@ -215,15 +216,34 @@ bool ResId::Matches(const ResId &other) const {
   return true;
 }
 
-// ---- File reading: a file is read whole up to a size; of a larger one, only what parsing asks for.
+// ---- File reading: the parts asked for, each read once; overlapping parts become one.
 
 namespace {
-constexpr size_t kMaxExtents = 256;  // separate reads of one file
+
+std::atomic<uint64_t> totalReads{0}, totalBytes{0};
+
 }  // namespace
 
-bool ImageFile::Open(const std::string &posixPath, DWORD *error, uint64_t readAtOnce) {
+ReadCount TotalRead() {
+  return ReadCount{totalReads.load(std::memory_order_relaxed), totalBytes.load(std::memory_order_relaxed)};
+}
+
+ImageFile::Descriptor &ImageFile::Descriptor::operator=(Descriptor &&other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+ImageFile::Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ImageFile::Open(const std::string &posixPath, DWORD *error, uint64_t granule) {
   *this = ImageFile();
-  int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer; it is then refused below.
+  int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = errno == ENOENT    ? ERROR_FILE_NOT_FOUND
              : errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
@@ -231,70 +251,104 @@ bool ImageFile::Open(const std::string &posixPath, DWORD *error, uint64_t readAt
                                 : ERROR_FILE_NOT_FOUND;
     return false;
   }
+  Descriptor file(fd);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
     *error = ERROR_ACCESS_DENIED;
     return false;
   }
-  fd_ = fd;
+  file_ = std::move(file);
   fileSize_ = static_cast<uint64_t>(st.st_size);
-  Load(0, std::min(fileSize_, std::max<uint64_t>(readAtOnce, 64)));
-  ParseLoaded();
-  ::close(fd_);
-  fd_ = -1;
+  granule_ = std::max<uint64_t>(granule, 1);
+  ParseHead();
   return true;
 }
 
 void ImageFile::Parse(std::vector<uint8_t> bytes) {
   *this = ImageFile();
   fileSize_ = bytes.size();
+  held_ = fileSize_;
   extents_.push_back(std::make_unique<Extent>(Extent{0, std::move(bytes)}));
-  loaded_ = fileSize_;
-  ParseLoaded();
+  index_.emplace(0, extents_.back().get());
+  ParseHead();
 }
 
-bool ImageFile::Load(uint64_t offset, uint64_t size) {
-  if (offset > fileSize_ || size > fileSize_ - offset) return false;
-  if (!Span(offset, size).empty() || size == 0) return true;
-  if (fd_ < 0 || extents_.size() >= kMaxExtents ||
-      size > kMaxImageFileSize - std::min(loaded_, kMaxImageFileSize))
-    return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+const ImageFile::Extent *ImageFile::Find(uint64_t offset, uint64_t size) const {
+  auto it = index_.upper_bound(offset);
+  if (it == index_.begin()) return nullptr;
+  const Extent *e = std::prev(it)->second;
+  return offset + size <= e->End() ? e : nullptr;
+}
+
+bool ImageFile::ReadInto(Extent *extent, uint64_t offset, uint64_t size) const {
+  uint8_t *to = extent->bytes.data() + (offset - extent->offset);
+  uint64_t done = 0;
+  while (done < size) {
+    if (read_.reads >= kMaxReads) return false;
+    ssize_t n =
+        ::pread(file_.get(), to + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
+    ++read_.reads;
+    totalReads.fetch_add(1, std::memory_order_relaxed);
     if (n <= 0) return false;  // the file shrank under us
-    done += static_cast<size_t>(n);
+    done += static_cast<uint64_t>(n);
+    read_.bytes += static_cast<uint64_t>(n);
+    totalBytes.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
   }
-  loaded_ += size;
-  extents_.push_back(std::make_unique<Extent>(Extent{offset, std::move(bytes)}));
+  return true;
+}
+
+bool ImageFile::Load(uint64_t offset, uint64_t size) const {
+  if (offset > fileSize_ || size > fileSize_ - offset) return false;
+  if (size == 0 || Find(offset, size)) return true;
+  if (file_.get() < 0) return false;
+  uint64_t begin = offset, end = offset + size;
+  if (size < granule_) {
+    begin -= begin % granule_;
+    end = std::min(fileSize_, begin + (end - begin + granule_ - 1) / granule_ * granule_);
+  }
+  // The held parts that overlap [begin, end) are taken into the new one.
+  auto first = index_.upper_bound(begin);
+  if (first != index_.begin() && std::prev(first)->second->End() > begin) --first;
+  auto last = first;
+  for (; last != index_.end() && last->first < end; ++last) {
+    begin = std::min(begin, last->first);
+    end = std::max(end, last->second->End());
+  }
+  if (end - begin > kMaxBytesHeld - std::min(held_, kMaxBytesHeld)) return false;
+  auto extent =
+      std::make_unique<Extent>(Extent{begin, std::vector<uint8_t>(static_cast<size_t>(end - begin))});
+  uint64_t at = begin;
+  for (auto it = first; it != last; ++it) {
+    const Extent &old = *it->second;
+    if (old.offset > at && !ReadInto(extent.get(), at, old.offset - at)) return false;
+    std::copy(old.bytes.begin(), old.bytes.end(),
+              extent->bytes.begin() + static_cast<ptrdiff_t>(old.offset - begin));
+    at = old.End();
+  }
+  if (at < end && !ReadInto(extent.get(), at, end - at)) return false;
+  held_ += end - begin;
+  index_.erase(first, last);
+  index_.emplace(begin, extent.get());
+  extents_.push_back(std::move(extent));
   return true;
 }
 
 std::span<const uint8_t> ImageFile::Span(uint64_t offset, uint64_t size) const {
-  for (const auto &e : extents_) {
-    if (offset < e->offset) continue;
-    uint64_t delta = offset - e->offset;
-    if (delta > e->bytes.size() || size > e->bytes.size() - delta) continue;
-    if (size == 0) return {};
-    return std::span<const uint8_t>(e->bytes).subspan(static_cast<size_t>(delta), static_cast<size_t>(size));
-  }
-  return {};
+  if (size == 0 || !Load(offset, size)) return {};
+  const Extent *e = Find(offset, size);
+  return std::span<const uint8_t>(e->bytes).subspan(static_cast<size_t>(offset - e->offset),
+                                                    static_cast<size_t>(size));
 }
 
-// The loaded bytes from `offset` up to `size` (fewer at the end of the file), read as needed.
-std::span<const uint8_t> ImageFile::Window(uint64_t offset, uint64_t size) {
+std::span<const uint8_t> ImageFile::Window(uint64_t offset, uint64_t size) const {
   if (offset >= fileSize_) return {};
-  size = std::min(size, fileSize_ - offset);
-  if (!Load(offset, size)) return {};
-  return Span(offset, size);
+  return Span(offset, std::min(size, fileSize_ - offset));
 }
 
-void ImageFile::ParseLoaded() {
-  std::span<const uint8_t> head = Window(0, 64);
-  Reader r(head);
+// The kind from the first bytes, then the parser of that kind.
+void ImageFile::ParseHead() {
+  Reader r(Window(0, 64));
   bool ok = true;
   if (r.U16(0, &ok) == 0 && r.U16(2, &ok) == 1 && ok) {
     kind_ = FileKind::Ico;
@@ -318,11 +372,10 @@ void ImageFile::ParseLoaded() {
 // ---- .ico: ICONDIR (reserved 0, type 1, count) and 16-byte ICONDIRENTRY records.
 
 void ImageFile::ParseIco() {
-  // Icon files are small: the whole file is read (up to the limit).
-  std::span<const uint8_t> whole = Window(0, fileSize_);
-  Reader r(whole);
+  // The directory only: the images are read when asked for.
   bool ok = true;
-  uint16_t count = r.U16(4, &ok);
+  uint16_t count = Reader(Window(0, 6)).U16(4, &ok);
+  Reader r(Window(0, 6 + 16ull * count));
   IconGroup group;
   group.name = ResId::Ordinal(0);
   for (size_t i = 0; i < count && ok; ++i) {
@@ -335,7 +388,7 @@ void ImageFile::ParseIco() {
 
 // ---- PE: COFF header, optional header (PE32 or PE32+), data directory 2, section table.
 
-void ImageFile::ParsePe(size_t pe) {
+void ImageFile::ParsePe(uint64_t pe) {
   // Signature, COFF header and the optional header's fixed part, then the section table.
   std::span<const uint8_t> headers = Window(pe, 24 + 240);
   Reader r(headers);
@@ -384,29 +437,22 @@ void ImageFile::ParsePe(size_t pe) {
   if (!MapRva(sections, resourceRva, 16, &base, &available)) return;
   // Directory tables and names are addressed from the tree's start; they must stay inside the
   // section that holds it (the data directory's size is only a hint and often too small).
-  std::span<const uint8_t> tree = Window(base, available);
-  if (tree.empty()) return;
-  // Data outside the tree's section is read a whole section at a time, so a file of many small
-  // resources costs few reads.
-  auto load = [this](uint64_t offset, uint64_t size, const Section &s) {
-    return !Span(offset, size).empty() || size == 0 || Load(s.rawOffset, s.rawSize) || Load(offset, size);
-  };
-  ResourceTree walker(tree, sections, load, &resources_);
+  ResourceTree walker(*this, base, available, sections, &resources_);
   walker.Walk();
 }
 
 // ---- NE: the resource table (alignment shift, TYPEINFO records each with NAMEINFO records).
 
-void ImageFile::ParseNe(size_t ne) {
-  // 16-bit images are small: the whole file is read (up to the limit).
-  std::span<const uint8_t> whole = Window(0, fileSize_);
-  Reader r(whole);
+void ImageFile::ParseNe(uint64_t ne) {
+  // Fields are read where they lie; the resources' data is only located.
+  auto u8 = [this](uint64_t at, bool *ok) { return Reader(Span(at, 1)).U8(0, ok); };
+  auto u16 = [this](uint64_t at, bool *ok) { return Reader(Span(at, 2)).U16(0, ok); };
   bool ok = true;
-  uint16_t tableOffset = r.U16(ne + 0x24, &ok);
-  uint16_t residentNames = r.U16(ne + 0x26, &ok);
+  uint16_t tableOffset = u16(ne + 0x24, &ok);
+  uint16_t residentNames = u16(ne + 0x26, &ok);
   if (!ok || tableOffset == residentNames) return;  // no resources
-  size_t table = ne + tableOffset;
-  uint16_t shift = r.U16(table, &ok);
+  uint64_t table = ne + tableOffset;
+  uint16_t shift = u16(table, &ok);
   if (!ok || shift > 16) return;
   // A name is a length-prefixed 8-bit string addressed from the table's start.
   auto readId = [&](uint16_t field, ResId *out) {
@@ -415,37 +461,37 @@ void ImageFile::ParseNe(size_t ne) {
       return true;
     }
     bool fine = true;
-    size_t at = table + field;
-    uint8_t length = r.U8(at, &fine);
-    if (!fine || !r.Has(at + 1, length)) return false;
-    std::u16string text;
-    for (uint8_t k = 0; k < length; ++k) text.push_back(static_cast<char16_t>(r.U8(at + 1 + k, &fine)));
-    *out = ResId::String(std::move(text));
+    uint64_t at = table + field;
+    uint8_t length = u8(at, &fine);
+    std::span<const uint8_t> chars = Span(at + 1, length);
+    if (!fine || chars.size() != length) return false;
+    *out = ResId::String(std::u16string(chars.begin(), chars.end()));
     return true;
   };
-  size_t at = table + 2;
+  uint64_t at = table + 2;
   size_t visited = 0;
   while (ok && visited < kMaxDirectoryEntries && resources_.size() < kMaxResources) {
-    uint16_t typeId = r.U16(at, &ok);
+    uint16_t typeId = u16(at, &ok);
     if (!ok || typeId == 0) break;
-    uint16_t count = r.U16(at + 2, &ok);
+    uint16_t count = u16(at + 2, &ok);
     ResId type;
     bool typeOk = readId(typeId, &type);
     at += 8;
     for (size_t i = 0; i < count && ok; ++i, at += 12) {
       ++visited;
-      if (!r.Has(at, 12)) {
+      Reader record(Span(at, 12));
+      if (record.Size() == 0) {
         ok = false;
         break;
       }
-      uint64_t offset = static_cast<uint64_t>(r.U16(at, &ok)) << shift;
-      uint64_t length = static_cast<uint64_t>(r.U16(at + 2, &ok)) << shift;
+      uint64_t offset = static_cast<uint64_t>(record.U16(0, &ok)) << shift;
+      uint64_t length = static_cast<uint64_t>(record.U16(2, &ok)) << shift;
       ResId name;
-      if (!typeOk || !readId(r.U16(at + 6, &ok), &name)) continue;
-      if (!r.Has(static_cast<size_t>(offset), static_cast<size_t>(length))) {
+      if (!typeOk || !readId(record.U16(6, &ok), &name)) continue;
+      if (offset > fileSize_ || length > fileSize_ - offset) {
         // The last resource's padded length may run past the end of the file.
-        if (offset >= whole.size()) continue;
-        length = whole.size() - offset;
+        if (offset >= fileSize_) continue;
+        length = fileSize_ - offset;
       }
       resources_.push_back(
           ResourceEntry{type, name, 0, static_cast<size_t>(offset), static_cast<size_t>(length)});
@@ -470,16 +516,36 @@ void ImageFile::CollectGroups() {
   }
 }
 
-std::span<const uint8_t> ImageFile::FindResource(const ResId &type, const ResId &name) const {
+const ResourceEntry *ImageFile::FindEntry(const ResId &type, const ResId &name) const {
   for (const ResourceEntry &res : resources_)
-    if (res.type.Matches(type) && res.name.Matches(name)) return Span(res.offset, res.size);
-  return {};
+    if (res.type.Matches(type) && res.name.Matches(name)) return &res;
+  return nullptr;
+}
+
+std::span<const uint8_t> ImageFile::FindResource(const ResId &type, const ResId &name) const {
+  const ResourceEntry *res = FindEntry(type, name);
+  return res ? Span(res->offset, res->size) : std::span<const uint8_t>();
+}
+
+bool ImageFile::ImageRange(const IconEntry &entry, uint64_t *offset, uint64_t *size) const {
+  if (kind_ == FileKind::Ico) {
+    *offset = entry.ref;
+    *size = entry.bytesInRes;
+  } else {
+    const ResourceEntry *res =
+        entry.ref > 0xFFFF
+            ? nullptr
+            : FindEntry(ResId::Ordinal(3), ResId::Ordinal(static_cast<WORD>(entry.ref)));  // RT_ICON
+    if (!res) return false;
+    *offset = res->offset;
+    *size = res->size;
+  }
+  return *size > 0 && *offset <= fileSize_ && *size <= fileSize_ - *offset;
 }
 
 std::span<const uint8_t> ImageFile::IconImage(const IconEntry &entry) const {
-  if (kind_ == FileKind::Ico) return Span(entry.ref, entry.bytesInRes);
-  if (entry.ref > 0xFFFF) return {};
-  return FindResource(ResId::Ordinal(3), ResId::Ordinal(static_cast<WORD>(entry.ref)));  // RT_ICON
+  uint64_t offset = 0, size = 0;
+  return ImageRange(entry, &offset, &size) ? Span(offset, size) : std::span<const uint8_t>();
 }
 
 // ---- Choosing an image.
@@ -537,6 +603,16 @@ void GroupCandidates(const ImageFile &file, const IconGroup &group, std::vector<
                      std::vector<size_t> *indices) {
   candidates->clear();
   indices->clear();
+  // A group's images usually lie together: then they are read at once, not one by one.
+  uint64_t low = std::numeric_limits<uint64_t>::max(), high = 0, total = 0;
+  for (const IconEntry &e : group.entries) {
+    uint64_t offset = 0, size = 0;
+    if (!file.ImageRange(e, &offset, &size)) continue;
+    low = std::min(low, offset);
+    high = std::max(high, offset + size);
+    total += size;
+  }
+  if (total > 0 && high - low <= kReadTogether && high - low <= 2 * total) file.Span(low, high - low);
   for (size_t i = 0; i < group.entries.size(); ++i) {
     const IconEntry &e = group.entries[i];
     std::span<const uint8_t> image = file.IconImage(e);

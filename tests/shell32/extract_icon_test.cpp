@@ -1,10 +1,11 @@
-// Tests of ExtractIcon: its documented results, the image it picks, the pixels of icons of each
-// depth, and real icons from Debian's nsis package against icoutils' extraction to PNG.
+// Tests of ExtractIcon: its documented results, what it reads, the image it picks, the pixels
+// of icons of each depth, and real icons from Debian's nsis package against icoutils' PNGs.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform_path.h"
 #include "png_file.h"
 #include "shell32/extract_icon.h"
+#include "shell32/peimage.h"
 #include "run_command.h"
 #include "temp_folder.h"
 
@@ -97,6 +99,9 @@ TEST(ExtractIcon, DocumentedResults) {
   std::string dosExe = PlatformPath(dir.Write("dos.exe", dos));
   std::string text = PlatformPath(dir.Write("readme.exe", Bytes{'t', 'e', 'x', 't', '\n'}));
   std::string missing = PlatformPath(dir.path()) + "\\missing.exe";
+  std::string pipePath = dir.path() + "/pipe.exe";
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0644), 0);
+  std::string pipe = PlatformPath(pipePath);
 
   enum Result { Icon, Null, NotIconFile, Count };
   struct Case {
@@ -126,6 +131,7 @@ TEST(ExtractIcon, DocumentedResults) {
       {"a DOS program has no icons", dosExe, 0, Null},
       {"a text file named .exe is not an icon file", text, 0, NotIconFile},
       {"a missing file", missing, 0, Null},
+      {"a named pipe (opening it does not wait for a writer)", pipe, 0, Null},
   };
   for (const Case &c : cases) {
     IconOwner icon(ExtractIcon(nullptr, c.file.c_str(), c.index));
@@ -330,6 +336,42 @@ TEST(ExtractIcon, DamagedFilesGiveNoIconAndNoCrash) {
     }
   }
   EXPECT_GT(withIcon, 0);  // cuts after the first directory keep its icon
+}
+
+TEST(ExtractIcon, ReadsTheHeadThenOnlyWhatTheResourcesPointAt) {
+  // Large sparse files: one of another system's programs, and a program whose resource section
+  // lies past 300 MiB. What ExtractIcon reads of them is counted by the reader.
+  const uint64_t large = 64ull << 20, page = 4096;
+  Bytes elf = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0};
+  elf.resize(64, 0);
+  const uint64_t sectionAt = 300ull << 20;
+  auto pe = testsupport::MovePeSection(ThreeGroupPe(), sectionAt);
+  testsupport::TempFolder dir;
+  struct Case {
+    const char *what;
+    std::string path;
+    bool icon;
+    uint64_t reads, bytes;  // at most
+  };
+  const Case cases[] = {
+      {"a program of another system", dir.WriteSparse("elf.exe", {{0, elf}}, large), false, 1, page},
+      {"a program whose icons lie at its end",
+       dir.WriteSparse("far.exe", pe, sectionAt + pe[1].second.size()), true, 3, 3 * page},
+  };
+  for (const Case &c : cases) {
+    shell::ReadCount before = shell::TotalRead();
+    IconOwner icon(ExtractIcon(nullptr, PlatformPath(c.path).c_str(), 0));
+    shell::ReadCount after = shell::TotalRead();
+    if (c.icon) {
+      ASSERT_NE(icon.Pixels(), nullptr) << c.what;
+      EXPECT_EQ(Pixel(*icon.Pixels(), 1, 1), 0xFFFF0000u) << c.what;
+    } else {
+      EXPECT_EQ(icon.get(), kNotAnIconFile) << c.what;
+    }
+    EXPECT_GE(after.reads - before.reads, 1u) << c.what;
+    EXPECT_LE(after.reads - before.reads, c.reads) << c.what;
+    EXPECT_LE(after.bytes - before.bytes, c.bytes) << c.what;
+  }
 }
 
 // ---- Real icons: the nsis package's .ico files and stub executables, against icotool's PNG.

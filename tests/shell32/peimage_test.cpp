@@ -1,5 +1,6 @@
-// Tests of the PE/NE/.ico reader: test-built files, damaged files, the image choice, and real
-// PE and .ico files from Debian's nsis package checked against icoutils' readers.
+// Tests of the PE/NE/.ico reader: test-built files, damaged files, what reading a file costs,
+// the image choice, and real PE and .ico files from Debian's nsis package checked against
+// icoutils' readers.
 #include "shell32/peimage.h"
 
 #include <fcntl.h>
@@ -36,6 +37,11 @@ ImageFile Parsed(Bytes bytes) {
   ImageFile f;
   f.Parse(std::move(bytes));
   return f;
+}
+
+Bytes ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string Narrow(const std::u16string &s) {
@@ -277,70 +283,9 @@ TEST(DamagedFiles, DirectoryThatLoopsEnds) {
   EXPECT_TRUE(w.Groups().empty());
 }
 
-TEST(PeImage, LargeFileIsReadInParts) {
-  // A sparse 300 MiB image whose resource section lies at its end: only the headers and that
-  // section are read, so the size of the file does not matter.
-  Bytes pe = SamplePe();
-  const uint64_t sectionAt = 300ull << 20;
-  const size_t sectionHeader = 0x44 + 20 + 224;
-  Bytes headers(pe.begin(), pe.begin() + testsupport::kPeResourceSectionOffset);
-  Set32(headers, sectionHeader + 20, static_cast<uint32_t>(sectionAt));
-  testsupport::TempFolder dir;
-  std::string path = dir.path() + "/large.exe";
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, headers.data(), headers.size(), 0), static_cast<ssize_t>(headers.size()));
-  size_t rest = pe.size() - testsupport::kPeResourceSectionOffset;
-  ASSERT_EQ(
-      ::pwrite(fd, pe.data() + testsupport::kPeResourceSectionOffset, rest, static_cast<off_t>(sectionAt)),
-      static_cast<ssize_t>(rest));
-  ::close(fd);
-  ImageFile f;
-  DWORD error = 0;
-  ASSERT_TRUE(f.Open(path, &error));
-  EXPECT_EQ(f.FileSize(), sectionAt + rest);
-  ASSERT_EQ(f.Groups().size(), 1u);
-  ASSERT_EQ(f.Groups()[0].entries.size(), 2u);
-  std::span<const uint8_t> icon = f.IconImage(f.Groups()[0].entries[1]);
-  EXPECT_EQ(Bytes(icon.begin(), icon.end()), Filled(300, 2));
-  EXPECT_FALSE(f.FindResource(ResId::Ordinal(kVersion), ResId::Ordinal(1)).empty());
-}
-
-// What Open finds when it reads a file in parts equals what it finds reading it whole.
-std::string Summary(const ImageFile &f) {
-  std::string out = std::to_string(static_cast<int>(f.Kind())) + ":";
-  for (const shell::ResourceEntry &r : f.Resources()) {
-    std::span<const uint8_t> data = f.Span(r.offset, r.size);
-    out += Narrow(r.type.name) + std::to_string(r.type.id) + "/" + Narrow(r.name.name) +
-           std::to_string(r.name.id) + "@" + std::to_string(r.offset) + "+" + std::to_string(r.size) + "=" +
-           std::to_string(std::accumulate(data.begin(), data.end(), 0u)) + ";";
-  }
-  for (const shell::IconGroup &g : f.Groups()) out += "g" + std::to_string(g.entries.size());
-  return out;
-}
-
-TEST(PeImage, PartialReadsFindWhatWholeReadsFind) {
-  testsupport::TempFolder dir;
-  Bytes pe = SamplePe();
-  std::vector<std::string> files = {
-      dir.Write("sample.exe", pe),
-      dir.Write("cut.exe", Bytes(pe.begin(), pe.begin() + 0x260)),
-      dir.Write("icons.ico", testsupport::BuildIcoFile({{16, 16, 16, 1, 4, Filled(60, 1), 0}})),
-  };
-  std::string stub = NsisDir();
-  if (!stub.empty()) files.push_back(stub + "/Stubs/lzma-amd64-unicode");
-  for (const std::string &path : files) {
-    ImageFile whole, parts;
-    DWORD error = 0;
-    ASSERT_TRUE(whole.Open(path, &error)) << path;
-    ASSERT_TRUE(parts.Open(path, &error, 0)) << path;
-    EXPECT_EQ(Summary(parts), Summary(whole)) << path;
-  }
-}
-
-TEST(NeImage, ResourceTableIsRead) {
-  // An NE image: DOS header, "NE" at 0x40 with the resource table at +0x40 (shift 4), one
-  // RT_GROUP_ICON (ordinal 1) and one RT_ICON (ordinal 1).
+// An NE image: DOS header, "NE" at 0x40 with the resource table at +0x40 (shift 4), one
+// RT_GROUP_ICON (ordinal 1) at 0x200 and one RT_ICON (ordinal 1) of 0x40 bytes at 0x300.
+Bytes SampleNe() {
   Bytes ne(0x400, 0);
   ne[0] = 'M';
   ne[1] = 'Z';
@@ -363,10 +308,153 @@ TEST(NeImage, ResourceTableIsRead) {
   Set16(ne, t + 36, 0x8001);
   Bytes group = GroupOf({1});
   std::copy(group.begin(), group.end(), ne.begin() + 0x200);
-  ImageFile f = Parsed(ne);
+  return ne;
+}
+
+TEST(NeImage, ResourceTableIsRead) {
+  ImageFile f = Parsed(SampleNe());
   ASSERT_EQ(f.Groups().size(), 1u);
   EXPECT_EQ(f.Groups()[0].name.id, 1);
   EXPECT_EQ(f.IconImage(f.Groups()[0].entries[0]).size(), 0x40u);
+}
+
+// ---- Reading cost: what a file costs follows what its headers point at, not its size.
+
+// What a reader finds: resources with their places and data, and groups.
+std::string Summary(const ImageFile &f) {
+  std::string out = std::to_string(static_cast<int>(f.Kind())) + ":";
+  for (const shell::ResourceEntry &r : f.Resources()) {
+    std::span<const uint8_t> data = f.Span(r.offset, r.size);
+    out += Narrow(r.type.name) + std::to_string(r.type.id) + "/" + Narrow(r.name.name) +
+           std::to_string(r.name.id) + "@" + std::to_string(r.offset) + "+" + std::to_string(r.size) + "=" +
+           std::to_string(std::accumulate(data.begin(), data.end(), 0u)) + ";";
+  }
+  for (const shell::IconGroup &g : f.Groups()) out += "g" + std::to_string(g.entries.size());
+  return out;
+}
+
+// Opened and read in parts (exactly what is asked for, or in blocks), a file gives what its
+// bytes in memory give; and however the parts overlap, no byte is read twice.
+TEST(ReadingCost, PartsFindWhatTheBytesInMemoryGive) {
+  testsupport::TempFolder dir;
+  Bytes pe = SamplePe();
+  std::vector<std::string> files = {
+      dir.Write("sample.exe", pe),
+      dir.Write("cut.exe", Bytes(pe.begin(), pe.begin() + 0x260)),
+      dir.Write("icons.ico", testsupport::BuildIcoFile({{16, 16, 16, 1, 4, Filled(60, 1), 0}})),
+      dir.Write("old.exe", SampleNe()),
+  };
+  std::string stub = NsisDir();
+  if (!stub.empty()) files.push_back(stub + "/Stubs/lzma-amd64-unicode");
+  for (const std::string &path : files) {
+    ImageFile memory = Parsed(ReadAll(path));
+    for (uint64_t granule : {uint64_t{1}, shell::kReadGranule}) {
+      ImageFile parts;
+      DWORD error = 0;
+      ASSERT_TRUE(parts.Open(path, &error, granule)) << path;
+      EXPECT_EQ(Summary(parts), Summary(memory)) << path << " in blocks of " << granule;
+      EXPECT_EQ(parts.Span(0, parts.FileSize()).size(), parts.FileSize()) << path;
+      EXPECT_EQ(parts.Read().bytes, parts.FileSize()) << path << " in blocks of " << granule;
+    }
+  }
+}
+
+// What ExtractIcon asks of a file: its groups, the images of the first, and a version record.
+void AskAsExtractIconDoes(const ImageFile &f) {
+  if (!f.Groups().empty()) {
+    std::vector<shell::IconCandidate> candidates;
+    std::vector<size_t> indices;
+    shell::GroupCandidates(f, f.Groups()[0], &candidates, &indices);
+    EXPECT_EQ(candidates.size(), f.Groups()[0].entries.size());
+  }
+  f.FindResource(ResId::Ordinal(kVersion), ResId::Ordinal(1));
+}
+
+TEST(ReadingCost, LargeFilesCostWhatTheirHeadersPointAt) {
+  using Pieces = testsupport::TempFolder::Pieces;
+  // The bounds are absolute: the head of a file costs one read of a page, whatever its size.
+  const uint64_t large = 64ull << 20, page = 4096;
+  Bytes elf = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0};
+  elf.resize(64, 0);
+  Bytes dos(64, 0);
+  dos[0] = 'M';
+  dos[1] = 'Z';
+  // An icon file whose one image lies at the end of the file.
+  Bytes image = Filled(3000, 0x5A);
+  Bytes ico = testsupport::BuildIcoFile({{32, 32, 16, 1, 4, image, 0}});
+  ico.resize(6 + 16);
+  Set32(ico, 6 + 12, static_cast<uint32_t>(large - image.size()));
+  // A PE whose resource section (icons, a group, a version record) lies past 300 MiB.
+  Bytes pe = SamplePe();
+  const uint64_t sectionAt = 300ull << 20;
+  Pieces movedPe = testsupport::MovePeSection(pe, sectionAt);
+
+  struct Case {
+    const char *what;
+    Pieces pieces;
+    uint64_t size;
+    FileKind kind;
+    size_t groups;
+    uint64_t reads, bytes;  // at most
+  };
+  const Case cases[] = {
+      {"a program of another system", {{0, elf}}, large, FileKind::Other, 0, 1, page},
+      {"a DOS program", {{0, dos}}, large, FileKind::Exe, 0, 1, page},
+      {"an icon file whose image lies at its end",
+       {{0, ico}, {large - image.size(), image}},
+       large,
+       FileKind::Ico,
+       1,
+       2,
+       2 * page},
+      {"a 16-bit program", {{0, SampleNe()}}, large, FileKind::Exe, 1, 1, page},
+      {"a program whose resources lie at its end", movedPe, sectionAt + movedPe[1].second.size(),
+       FileKind::Exe, 1, 2, 2 * page},
+  };
+  testsupport::TempFolder dir;
+  for (const Case &c : cases) {
+    std::string path = dir.WriteSparse("large", c.pieces, c.size);
+    ImageFile f;
+    DWORD error = 0;
+    ASSERT_TRUE(f.Open(path, &error)) << c.what;
+    EXPECT_EQ(f.FileSize(), c.size) << c.what;
+    EXPECT_EQ(f.Kind(), c.kind) << c.what;
+    ASSERT_EQ(f.Groups().size(), c.groups) << c.what;
+    AskAsExtractIconDoes(f);
+    EXPECT_LE(f.Read().reads, c.reads) << c.what;
+    EXPECT_LE(f.Read().bytes, c.bytes) << c.what;
+    EXPECT_GT(f.Read().bytes, 0u) << c.what;
+  }
+}
+
+TEST(ReadingCost, OtherResourcesAreReadWhenAskedFor) {
+  // A resource section of 6 MiB, nearly all one RT_RCDATA resource that lies between the icons
+  // and the group directory: finding the icon and the version record reads little of it.
+  const uint16_t kRcData = 10;
+  Bytes big = Filled(6u << 20, 0xAB);
+  Bytes pe = testsupport::BuildPe({
+      {kGroupIcon, 1, 0x0409, GroupOf({1, 2})},
+      {kIcon, 1, 0x0409, Filled(300, 1)},
+      {kIcon, 2, 0x0409, Filled(300, 2)},
+      {kRcData, 1, 0x0409, big},
+      {kVersion, 1, 0x0409, Filled(100, 3)},
+  });
+  testsupport::TempFolder dir;
+  ImageFile f;
+  DWORD error = 0;
+  ASSERT_TRUE(f.Open(dir.Write("big.exe", pe), &error));
+  ASSERT_EQ(f.Groups().size(), 1u);
+  AskAsExtractIconDoes(f);
+  EXPECT_EQ(Bytes(f.IconImage(f.Groups()[0].entries[1]).begin(), f.IconImage(f.Groups()[0].entries[1]).end()),
+            Filled(300, 2));
+  EXPECT_FALSE(f.FindResource(ResId::Ordinal(kVersion), ResId::Ordinal(1)).empty());
+  EXPECT_LE(f.Read().bytes, 16u << 10);
+  // Asked for, the large resource is read, once.
+  std::span<const uint8_t> data = f.FindResource(ResId::Ordinal(kRcData), ResId::Ordinal(1));
+  EXPECT_EQ(Bytes(data.begin(), data.end()), big);
+  f.FindResource(ResId::Ordinal(kRcData), ResId::Ordinal(1));
+  EXPECT_GE(f.Read().bytes, big.size());
+  EXPECT_LE(f.Read().bytes, big.size() + (16u << 10));
 }
 
 // ---- Choosing an image.
@@ -427,11 +515,6 @@ TEST(ImageBitCount, FromTheImageHeaderFirst) {
   if (dir.empty()) GTEST_SKIP() << "the nsis package is not installed (it ships the PE and .ico files)"; \
   if (!testsupport::HaveProgram("wrestool") || !testsupport::HaveProgram("icotool"))                     \
   GTEST_SKIP() << "icoutils (wrestool, icotool) is not installed"
-
-Bytes ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Describe(const ResId &id) {
   return id.isString ? Narrow(id.name) : std::to_string(id.id);

@@ -149,6 +149,13 @@ Bytes BuildPe(const std::vector<PeResource> &resourcesIn, bool pe32plus) {
   return pe;
 }
 
+std::vector<std::pair<uint64_t, Bytes>> MovePeSection(const Bytes &pe, uint64_t sectionAt) {
+  Bytes headers(pe.begin(), pe.begin() + kPeResourceSectionOffset);
+  size_t sectionHeader = 0x44 + 20 + (headers[0x44 + 20] == 0x0B && headers[0x44 + 21] == 0x02 ? 240 : 224);
+  Put32(headers, sectionHeader + 20, static_cast<uint32_t>(sectionAt));
+  return {{0, std::move(headers)}, {sectionAt, Bytes(pe.begin() + kPeResourceSectionOffset, pe.end())}};
+}
+
 Bytes BuildIconImage(const IconImageSpec &s) {
   Bytes b;
   Append32(b, 40);

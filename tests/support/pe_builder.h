@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -30,6 +31,9 @@ struct PeResource {
 // ordinals ascending). The section's file offset is 0x200.
 Bytes BuildPe(const std::vector<PeResource> &resources, bool pe32plus = false);
 constexpr uint32_t kPeResourceSectionOffset = 0x200;
+// A BuildPe image as the pieces of a file whose resource section lies at file offset
+// `sectionAt` instead: the headers (pointing there) at 0, the section at `sectionAt`.
+std::vector<std::pair<uint64_t, Bytes>> MovePeSection(const Bytes &pe, uint64_t sectionAt);
 
 // An icon image as an .ico file or RT_ICON resource stores it: BITMAPINFOHEADER with double
 // height, colour table, XOR bits, AND mask. Pixel (x, y) from the top has colour index

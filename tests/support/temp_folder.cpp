@@ -50,4 +50,17 @@ std::string TempFolder::Write(const std::string &rel, const std::vector<uint8_t>
   return path_ + "/" + rel;
 }
 
+std::string TempFolder::WriteSparse(const std::string &rel, const Pieces &pieces, uint64_t size) const {
+  std::string p = path_ + "/" + rel;
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("open failed: " + p);
+  bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  for (const auto &[offset, bytes] : pieces)
+    ok = ok && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+                   static_cast<ssize_t>(bytes.size());
+  close(fd);
+  if (!ok) throw std::runtime_error("write failed: " + p);
+  return p;
+}
+
 }  // namespace testsupport

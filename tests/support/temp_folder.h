@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -22,6 +23,10 @@ class TempFolder {
   void MakeFile(const std::string &rel, const std::string &text = "", unsigned mode = 0644) const;
   // Writes a file holding `bytes` (replacing one already there); returns its POSIX path.
   std::string Write(const std::string &rel, const std::vector<uint8_t> &bytes) const;
+  // Writes a file of `size` bytes with each piece's bytes at its offset and holes between them
+  // (so a large file costs no disk); returns its POSIX path.
+  using Pieces = std::vector<std::pair<uint64_t, std::vector<uint8_t>>>;
+  std::string WriteSparse(const std::string &rel, const Pieces &pieces, uint64_t size) const;
 
  private:
   std::string path_;
