@@ -8,6 +8,8 @@
 #   e2e_pixel PNG X Y             the colour of one pixel as RRGGBB (upper-case hex)
 #   e2e_close_window ID           asks the window to close, as a window manager does
 #                                 (WM_DELETE_WINDOW; needs python3 and libX11)
+#   e2e_bind_keysyms KEYSYM...    puts each keysym (udiaeresis, ...) on a free key of the
+#                                 keyboard map, so that xdotool types it as a key of its own
 #   e2e_fail MESSAGE              reports and exits 1
 # Everything started here is ended, and E2E_TMP removed, when the script exits.
 
@@ -129,6 +131,51 @@ ev.xclient.format = 32
 ev.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
 x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
 x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+}
+
+# For a character that is on no key, xdotool type binds it to a spare key, presses that key and
+# takes the binding back at once; a client that reads the press only after that finds no
+# character on the key. Bound here for the whole run (before the client starts), the keysym is
+# a key like any other and xdotool presses it directly.
+e2e_bind_keysyms() {
+  python3 - "$@" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XFree.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("cannot open display")
+low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+x.XDisplayKeycodes(d, ctypes.byref(low), ctypes.byref(high))
+count = high.value - low.value + 1
+table = x.XGetKeyboardMapping(d, low.value, count, ctypes.byref(per))
+keys = [[table[k * per.value + i] for i in range(per.value)] for k in range(count)]
+x.XFree(table)
+for name in sys.argv[1:]:
+    sym = x.XStringToKeysym(name.encode())
+    if sym == 0:
+        sys.exit("unknown keysym " + name)
+    if any(sym in syms for syms in keys):
+        continue
+    free = next((k for k in reversed(range(count)) if not any(keys[k])), None)
+    if free is None:
+        sys.exit("no free key for " + name)
+    keys[free] = [sym] + [0] * (per.value - 1)
+    x.XChangeKeyboardMapping(d, low.value + free, per.value, (ctypes.c_ulong * per.value)(*keys[free]), 1)
+x.XSync(d, 0)
 x.XCloseDisplay(d)
 PY
 }

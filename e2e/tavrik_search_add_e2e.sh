@@ -1,0 +1,656 @@
+#!/bin/bash
+# Tavrik's search, Launch! and Add Files on a real X server with the real desktop-menu store on
+# temporary XDG folders, driven by real keys and clicks:
+#   - a search typed with the keyboard alone finds every program of a tree (a file with a .exe
+#     name that is no program too, no .txt file); the counters, and in the icon view each row's
+#     own icon, say so by their pixels, and clicking the rows one by one counts them;
+#   - Launch! starts the one program found, in its own folder;
+#   - Add Files adds every entry found to a new group at once: the desktop menu, the probe's
+#     group names and contents text, and desktop-file-validate all agree;
+#   - with Confirm each, one entry goes through the add dialog and its Details, where all nine
+#     properties are typed: the item's desktop entry and the contents text give back each;
+#   - Esc ends the program with code 0.
+#   tavrik_search_add_e2e.sh BUILD_DIR    (screenshots in BUILD_DIR/e2e/tavrik_search_add_e2e/)
+set -u
+build=${1:?usage: tavrik_search_add_e2e.sh BUILD_DIR}
+build=$(cd "$build" && pwd) || exit 1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+program="$build/app/tavrik"
+probe="$build/e2e/progman_probe"
+stubs=/usr/share/nsis/Stubs
+# A python3 with python3-xdg's menu parser: the first on PATH, or else Debian's own.
+xdg_python=python3
+"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || xdg_python=/usr/bin/python3
+[ -x "$program" ] || e2e_fail "$program is not built"
+[ -x "$probe" ] || e2e_fail "$probe is not built"
+for tool in xdotool xclip import convert compare wrestool icotool desktop-file-validate; do
+  command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+done
+"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || e2e_fail "python3-xdg is not installed"
+[ -d "$stubs" ] || e2e_fail "nsis is not installed ($stubs is missing)"
+
+art="$build/e2e/tavrik_search_add_e2e"
+rm -rf "$art"
+mkdir -p "$art"
+e2e_start_xvfb 1024x768x24
+# The names typed below hold an u with diaeresis: a key of its own, as on a German keyboard.
+e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
+export XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
+export XDG_DATA_DIRS="$E2E_TMP/common-data" XDG_CONFIG_DIRS="$E2E_TMP/common-config"
+title="Tavrik to Program Manager"
+navy=000080  # COLOR_HIGHLIGHT: the background of a selected row
+
+# ---- Helpers ----
+
+# The platform's name of a POSIX path: C: is the root file system.
+platform_path() { printf 'C:%s' "${1//\//\\}"; }
+
+# The probe: connects to the store, carries out each argument, and prints the group names or,
+# for --contents=NAME, that group's contents text (without the CRs).
+progman() {
+  local out
+  out=$(WINLAYER_DISPLAY=headless "$probe" "$@") || e2e_fail "progman_probe $*: exit code $?"
+  printf '%s\n' "$out" | tr -d '\r' | sed '/^$/d'
+}
+
+start_tavrik() {
+  # Started in a folder of its own: a program launched in the wrong folder writes there.
+  mkdir -p "$E2E_TMP/cwd"
+  WINLAYER_DISPLAY=x11 e2e_spawn env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
+  pid=$E2E_LAST_PID
+}
+
+fail_with_log() {
+  cat "$E2E_TMP/tavrik.err" >&2
+  e2e_fail "$@"
+}
+
+expect_exit_0() {
+  local i code
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
+  wait "$pid"
+  code=$?
+  [ "$code" = 0 ] || fail_with_log "$1: exit code $code"
+}
+
+wait_window_gone() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits for a visible window named exactly NAME other than the window OLD (the dialogs of an
+# add all have the caption "Tavrik") and prints its id.
+wait_new_window() {
+  local name=$1 old=$2 i id
+  for ((i = 0; i < 200; i++)); do
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
+      [ "$id" != "$old" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Dialog units to pixels as the dialog manager rounds them (8-point font: 6 x 13 base units).
+ux() { echo $((($1 * 6 + 2) / 4)); }
+uy() { echo $((($1 * 13 + 4) / 8)); }
+
+# The client area's origin on the screen of window ID whose template is CW x CH pixels: the
+# layer frames it equally on the left, right and bottom; the rest at the top is the caption.
+client_origin() {
+  local id=$1 cw=$2 ch=$3 geometry x y w h b t
+  geometry=$(xdotool getwindowgeometry "$id")
+  read -r x y < <(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry")
+  read -r w h < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
+  b=$(((w - cw) / 2))
+  t=$((h - ch - b))
+  [ "$b" -ge 1 ] && [ "$b" -le 8 ] && [ "$t" -ge 15 ] && [ "$t" -le 40 ] ||
+    e2e_fail "unexpected frame: window $w x $h for a client area of $cw x $ch"
+  echo "$((x + b)) $((y + t))"
+}
+
+# The pointer to dialog units (DX, DY) of the main window, plus a pixel offset (PX, PY).
+point() {
+  xdotool mousemove $((cx + $1 * 3 / 2 + ${3:-0})) $((cy + $2 * 13 / 8 + ${4:-0}))
+}
+# The same in another dialog whose client area starts at ($ox, $oy) on the screen.
+point_in() {
+  xdotool mousemove $((ox + $1 * 3 / 2 + ${3:-0})) $((oy + $2 * 13 / 8 + ${4:-0}))
+}
+
+# A rectangle of the main window's client area (X Y W H in pixels) as a crop of a screenshot.
+crop_of() { echo "${3}x${4}+$((cx + $1))+$((cy + $2))"; }
+crop_hash() { convert "$1" -crop "$(crop_of "${@:2}")" +repage -format '%#' info:; }
+keep_crop() { convert "$1" -crop "$(crop_of "${@:3}")" +repage "$art/$2.png"; }
+
+# The right part of the two counters (right-aligned numbers): the same number gives the same
+# picture in both. The found list's client area, inside its border.
+found_rect="$(($(ux 241) - 18)) $(uy 6) 18 13"
+sel_rect="$(($(ux 297) - 18)) $(uy 6) 18 13"
+list_x=$(($(ux 182) + 1)) list_y=$(($(uy 17) + 1))
+list_w=$(($(ux 347) - $(ux 182) - 2)) list_h=$(($(uy 146) - $(uy 17) - 2))
+list_rect="$list_x $list_y $list_w $list_h"
+
+# Screenshots until COND (shell code over $found, $sel and $list, the hashes of the found
+# count, the selected count and the list) holds on two in a row that show the same: the
+# change fully drawn. The last is kept as NAME.png.
+wait_screen() {
+  local name=$1 cond=$2 shot="$art/$1.png" last="" now i
+  for ((i = 0; i < 150; i++)); do
+    e2e_screenshot "$shot" || e2e_fail "no screenshot"
+    found=$(crop_hash "$shot" $found_rect)
+    sel=$(crop_hash "$shot" $sel_rect)
+    list=$(crop_hash "$shot" $list_rect)
+    now="$found $sel $list"
+    if eval "$cond"; then
+      [ "$now" = "$last" ] && return 0
+      last=$now
+    else
+      last=""
+    fi
+    sleep 0.05
+  done
+  fail_with_log "$name: the window did not come to show what was awaited (see $art/$name.png)"
+}
+
+# A screenshot kept as NAME.png once two in a row are the same: what the last input caused,
+# fully drawn.
+settled_screenshot() {
+  local shot="$art/$1.png" last="" now i
+  for ((i = 0; i < 100; i++)); do
+    e2e_screenshot "$shot" || e2e_fail "no screenshot"
+    now=$(convert "$shot" -format '%#' info:)
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.05
+  done
+  e2e_fail "the screen did not settle for $1"
+}
+# The hash of a rectangle of the screen (a crop geometry WxH+X+Y) on a screenshot.
+screen_hash() { convert "$1" -crop "$2" +repage -format '%#' info:; }
+
+# The list's rows of pixels that hold the selection's colour: prints how many there are from
+# the top without a gap, and how many in all.
+selected_rows() {
+  convert "$1" -crop "$(crop_of $list_rect)" +repage txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\2 \3/p' |
+    awk -v navy="$navy" '$2 == navy { marked[$1] = 1 }
+      END { total = 0; for (y in marked) total++; for (top = 0; top in marked; top++); print top, total }'
+}
+
+# Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
+icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
+# How many pixels of two pictures differ.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# The clipboard, read through xclip: before each copy an xclip of ours owns it with a text
+# that no copy gives, so that a copy that did not happen is never mistaken for one that did.
+clipboard_sentinel() {
+  printf 'nothing copied %s' "$1" >"$E2E_TMP/sentinel"
+  e2e_spawn xclip -quiet -i -selection clipboard "$E2E_TMP/sentinel" >/dev/null 2>&1
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "nothing copied $1" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "xclip did not take the clipboard"
+}
+clipboard_after_copy() {
+  local i text
+  for ((i = 0; i < 200; i++)); do
+    text=$(xclip -o -selection clipboard 2>/dev/null) && [ "$text" != "nothing copied $1" ] && {
+      printf '%s\n' "$text"
+      return 0
+    }
+    sleep 0.05
+  done
+  e2e_fail "ctrl+c copied nothing ($1)"
+}
+# The text of the focused edit: all of it selected (Home, shift+End), then ctrl+c.
+copy_edit() {
+  clipboard_sentinel "$1"
+  xdotool key Home shift+End ctrl+c
+  clipboard_after_copy "$1"
+}
+
+# Types TEXT into the focused edit over what it holds.
+type_over() {
+  xdotool key Home shift+End
+  xdotool type --delay 15 "$1"
+}
+
+# A search typed with the keyboard: the directory (Alt+I), the mask (Alt+M), Start Search (Alt+S).
+search_by_keys() {
+  xdotool key alt+i
+  type_over "$1"
+  xdotool key alt+m
+  type_over "$2"
+  xdotool key alt+s
+}
+
+# The desktop menu as python3-xdg's parser reads it: every submenu of Applications with its
+# entries' names, one line each, sorted.
+menu_text() {
+  "$xdg_python" - "$XDG_CONFIG_DIRS/menus/applications.menu" <<'PY'
+import sys, xdg.Menu
+menu = xdg.Menu.parse(sys.argv[1])
+lines = []
+for sub in menu.getEntries(show_hidden=True):
+    if isinstance(sub, xdg.Menu.Menu):
+        names = sorted(e.DesktopEntry.getName() for e in sub.getEntries(show_hidden=True)
+                       if isinstance(e, xdg.Menu.MenuEntry))
+        lines.append(sub.getName() + ": " + ", ".join(names))
+print("\n".join(sorted(lines)))
+PY
+}
+
+# One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
+# Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
+entry_value() {
+  "$xdg_python" - "$1" "$2" <<'PY'
+import sys
+path, wanted = sys.argv[1], sys.argv[2]
+group, values = None, {}
+for line in open(path, encoding="utf-8").read().split("\n"):
+    if line.startswith("["):
+        group = line
+    elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+        key, value = line.split("=", 1)
+        values[key.rstrip()] = value.lstrip()
+if wanted not in values:
+    sys.exit(1)
+escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+raw, text, i = values[wanted], "", 0
+while i < len(raw):
+    if raw[i] == "\\" and i + 1 < len(raw) and raw[i + 1] in escapes:
+        text += escapes[raw[i + 1]]
+        i += 2
+    else:
+        text += raw[i]
+        i += 1
+if wanted != "Exec":
+    print(text)
+    sys.exit(0)
+args, arg, quoted, started, i = [], "", False, False, 0
+while i < len(text):
+    c = text[i]
+    if quoted and c == "\\" and i + 1 < len(text) and text[i + 1] in '"`$\\':
+        arg += text[i + 1]
+        i += 1
+    elif c == '"':
+        quoted, started = not quoted, True
+    elif c == " " and not quoted:
+        if started or arg:
+            args.append(arg)
+        arg, started = "", False
+    else:
+        arg += c
+    i += 1
+if started or arg:
+    args.append(arg)
+print("\n".join(args))
+PY
+}
+
+# The files of the group named NAME in the common roots: its .directory file and its items folder.
+group_files() {
+  local file id
+  file=$(grep -lFx "X-Tavrik-Name=$1" "$XDG_DATA_DIRS"/desktop-directories/tavrik-*.directory 2>/dev/null | head -n1)
+  [ -n "$file" ] || e2e_fail "no .directory file names the group $1"
+  id=$(basename "$file" .directory)
+  id=${id#tavrik-}
+  printf '%s\n' "$file" "$XDG_DATA_DIRS/applications/tavrik/$id"
+}
+
+# desktop-file-validate on FILE: exit code 0 and no error or warning.
+validate() {
+  local out
+  out=$(desktop-file-validate "$1" 2>&1) || e2e_fail "desktop-file-validate rejects $1: $out"
+  ! grep -qE ': (error|warning): ' <<<"$out" || e2e_fail "desktop-file-validate on $1: $out"
+}
+
+# ---- The tree to search: NSIS stubs as programs, each with its icon recoloured ----
+
+tree="$E2E_TMP/programs"
+mkdir -p "$tree/sub/deeper"
+# Each copy's icon palette is rotated by its own step, so that every program shows an icon of
+# its own and each row of the icon view tells which file it is.
+declare -A stub_of=(
+  [Install.EXE]=lzma-amd64-unicode [Setup.exe]=zlib-x86-ansi
+  [sub/bzip2.exe]=bzip2-x86-unicode [sub/deeper/Tiny.Exe]=lzma_solid-x86-ansi
+)
+declare -A step_of=([Install.EXE]=1 [Setup.exe]=3 [sub/bzip2.exe]=5 [sub/deeper/Tiny.Exe]=7)
+programs=(Install.EXE Setup.exe sub/bzip2.exe sub/deeper/Tiny.Exe)
+for name in "${programs[@]}"; do
+  src="$stubs/${stub_of[$name]}"
+  [ -f "$src" ] || e2e_fail "$src is missing"
+  wrestool -x --raw --type=3 --name=1 "$src" >"$E2E_TMP/raw-icon" 2>/dev/null && [ -s "$E2E_TMP/raw-icon" ] ||
+    e2e_fail "$src holds no icon"
+  "$xdg_python" - "$src" "$E2E_TMP/raw-icon" "$tree/$name" "${step_of[$name]}" <<'PY' || e2e_fail "cannot recolour $name"
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+icon = open(sys.argv[2], "rb").read()
+at = data.find(icon)
+# A 16-colour icon: a 40-byte header, then 16 palette entries of 4 bytes. Entry 0 (black) is
+# what the transparent pixels hold and stays; the other 15 move by the step.
+assert at >= 0 and data.find(icon, at + 1) < 0 and icon[14] == 4
+step = int(sys.argv[4])
+palette = data[at + 44:at + 104]
+data[at + 44:at + 104] = palette[4 * step:] + palette[:4 * step]
+open(sys.argv[3], "wb").write(data)
+PY
+  # The icon as icoutils reads it from the copy, on the selection's colour: what its row shows.
+  key=${name//\//-}
+  wrestool -x --type=group_icon "$tree/$name" >"$E2E_TMP/$key.ico" 2>/dev/null &&
+    icotool -x -o "$E2E_TMP/$key-icon.png" "$E2E_TMP/$key.ico" 2>/dev/null ||
+    e2e_fail "icoutils cannot read the icon of $name"
+  convert "$E2E_TMP/$key-icon.png" -background "#$navy" -flatten "$art/expected-icon-$key.png"
+done
+for a in "${programs[@]}"; do
+  for b in "${programs[@]}"; do
+    [[ "$a" < "$b" ]] || continue
+    [ "$(differing "$art/expected-icon-${a//\//-}.png" "$art/expected-icon-${b//\//-}.png")" != 0 ] ||
+      e2e_fail "$a and $b have the same icon"
+  done
+done
+# A file that is no program, with a program's name, and one that the mask does not take.
+printf 'This is no program.\n' >"$tree/notaprogram.exe"
+printf 'Not matched by *.EXE.\n' >"$tree/readme.txt"
+printf 'Neither.\n' >"$tree/sub/notes.txt"
+found_files=("${programs[@]}" notaprogram.exe)
+count=${#found_files[@]}
+convert -size 32x32 "xc:#$navy" "$E2E_TMP/no-icon.png"
+
+# The one program of the launch test: it writes its working directory into its folder.
+launch_dir="$E2E_TMP/launch here"
+mkdir -p "$launch_dir"
+printf '#!/bin/sh\npwd > started.txt\n' >"$launch_dir/start.sh"
+chmod 755 "$launch_dir/start.sh"
+printf 'no script\n' >"$launch_dir/notes.txt"
+
+# A minimal base menu, as Debian without a desktop ships none; the merged files are the store's.
+mkdir -p "$XDG_CONFIG_DIRS/menus"
+cat >"$XDG_CONFIG_DIRS/menus/applications.menu" <<'MENU'
+<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>
+MENU
+
+# ---- 1. A search with the keyboard alone ----
+
+start_tavrik
+wid=$(e2e_wait_window "$title" 15) || fail_with_log "no main window"
+e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus"
+read -r cx cy < <(client_origin "$wid" 525 291) || exit 1
+wait_screen start 'true'
+zero=$found
+[ "$sel" = "$zero" ] || e2e_fail "at the start the two counters differ (see $art/start.png)"
+read -r top total < <(selected_rows "$art/start.png")
+[ "$total" = 0 ] || e2e_fail "the empty list shows selected rows (see $art/start.png)"
+
+search_by_keys "$(platform_path "$tree")" '*.EXE'
+wait_screen found-text '[ "$found" != "$zero" ] && [ "$sel" = "$found" ]'
+keep_crop "$art/found-text.png" found-text-list $list_rect
+all=$found
+# Everything found is selected: the rows, one text line high each, hold the selection's colour.
+read -r top total < <(selected_rows "$art/found-text.png")
+[ "$top" = "$total" ] && [ $((total % count)) = 0 ] || e2e_fail "the text view shows $total selected pixel rows, $top of them from the top"
+text_h=$((total / count))
+[ "$text_h" -ge 8 ] && [ "$text_h" -lt 32 ] || e2e_fail "the text view's rows are $text_h pixels high"
+
+# The icon view (Alt+N ticks View Icon): rows 32 pixels high, each with its program's icon.
+xdotool key alt+n
+wait_screen found-icons '[ "$list" != "$(crop_hash "$art/found-text.png" $list_rect)" ]'
+keep_crop "$art/found-icons.png" found-icons-list $list_rect
+[ "$found" = "$all" ] && [ "$sel" = "$all" ] || e2e_fail "the icon view changed the counters"
+read -r top total < <(selected_rows "$art/found-icons.png")
+[ "$top" = $((32 * count)) ] && [ "$total" = "$top" ] ||
+  e2e_fail "the icon view shows $total selected pixel rows, $top from the top, for $count rows of 32"
+row_file=()
+for ((k = 0; k < count; k++)); do
+  icon_box "$art/found-icons.png" "$k" "$art/row-$k-icon.png"
+  row_file[k]=""
+  if [ "$(differing "$art/row-$k-icon.png" "$E2E_TMP/no-icon.png")" = 0 ]; then
+    row_file[k]=notaprogram.exe
+  else
+    for name in "${programs[@]}"; do
+      [ "$(differing "$art/row-$k-icon.png" "$art/expected-icon-${name//\//-}.png")" = 0 ] && row_file[k]=$name
+    done
+  fi
+  [ -n "${row_file[k]}" ] || e2e_fail "row $k shows an icon of none of the programs (see $art/row-$k-icon.png)"
+done
+listed=$(printf '%s\n' "${row_file[@]}" | sort)
+[ "$listed" = "$(printf '%s\n' "${found_files[@]}" | sort)" ] ||
+  e2e_fail "the rows show the icons of: $(echo ${row_file[*]})"
+echo "rows by their icons: ${row_file[*]}"
+
+# The rows counted by clicks: a double click selects none, then each click on a row selects
+# one more, and only after the last row do both counters show the same number.
+point 264 81
+xdotool click --repeat 2 --delay 80 1
+wait_screen select-none '[ "$sel" = "$zero" ]'
+read -r top total < <(selected_rows "$art/select-none.png")
+[ "$total" = 0 ] || e2e_fail "a double click left selected rows (see $art/select-none.png)"
+[ "$found" = "$all" ] || e2e_fail "select none changed the found count"
+declare -A seen=([$zero]=none)
+previous=$zero
+for ((k = 0; k < count; k++)); do
+  xdotool mousemove $((cx + list_x + 120)) $((cy + list_y + 32 * k + 16)) click 1
+  wait_screen "click-row-$k" '[ "$sel" != "$previous" ]'
+  [ -z "${seen[$sel]:-}" ] || e2e_fail "after clicking row $k the selected count shows a number it showed before"
+  seen[$sel]=$k
+  previous=$sel
+  if [ "$k" -lt $((count - 1)) ]; then
+    [ "$sel" != "$all" ] || e2e_fail "$((k + 1)) rows selected, and the counters already agree"
+  else
+    [ "$sel" = "$all" ] || e2e_fail "all $count rows selected, and the counters disagree (see $art/click-row-$k.png)"
+  fi
+done
+read -r top total < <(selected_rows "$art/click-row-$((count - 1)).png")
+[ "$top" = $((32 * count)) ] && [ "$total" = "$top" ] || e2e_fail "after the clicks $total pixel rows are selected"
+
+# Back to the text view: the list as it was first drawn.
+xdotool key alt+n
+wait_screen text-again '[ "$list" = "$(crop_hash "$art/found-text.png" $list_rect)" ]'
+echo "search: ok ($count found)"
+
+# ---- 2. Launch! starts the one program found, in its folder ----
+
+search_by_keys "$(platform_path "$launch_dir")" '*.SH'
+wait_screen found-script '[ "$found" != "$zero" ] && [ "$found" != "$all" ] && [ "$sel" = "$found" ]'
+one=$found
+[ ! -e "$launch_dir/started.txt" ] || e2e_fail "the script ran before Launch!"
+xdotool key alt+l
+expected_dir=$(cd "$launch_dir" && pwd -P)
+for ((i = 0; i < 200; i++)); do
+  [ "$(cat "$launch_dir/started.txt" 2>/dev/null)" = "$expected_dir" ] && break
+  sleep 0.05
+done
+if [ "$i" -ge 200 ]; then
+  [ -e "$E2E_TMP/cwd/started.txt" ] && fail_with_log "Launch! started the script in Tavrik's own folder"
+  fail_with_log "Launch! did not start the script in its folder (started.txt: $(cat "$launch_dir/started.txt" 2>/dev/null))"
+fi
+echo "launch: ok"
+
+# ---- 3. Every entry found added to a new group at once ----
+
+group="Spiele für Tests"
+search_by_keys "$(platform_path "$tree")" '*.EXE'
+wait_screen found-again '[ "$found" = "$all" ] && [ "$sel" = "$all" ]'
+point 7 111 60 10
+xdotool click 1
+type_over "$group"
+typed=$(copy_edit "group name") || exit 1
+[ "$typed" = "$group" ] || e2e_fail "the group combo box holds: $typed"
+point 148 50
+xdotool click 1
+confirm=$(e2e_wait_window Tavrik 10) || fail_with_log "Add Files asked nothing"
+e2e_wait_focus "$confirm" 10 || e2e_fail "the confirmation did not get the keyboard focus"
+settled_screenshot confirm-add
+xdotool key Return
+wait_window_gone Tavrik || e2e_fail "the confirmation stayed after Enter"
+# Each entry added is deselected: the selected count is back at 0 when the run is done.
+wait_screen added-at-once '[ "$sel" = "$zero" ] && [ "$found" = "$all" ]'
+! xdotool search --onlyvisible --name '^Tavrik$' >/dev/null 2>&1 ||
+  e2e_fail "a message box came up during the add (see $art/added-at-once.png)"
+
+names=$(progman) || exit 1
+[ "$names" = "$group (Common)" ] || e2e_fail "the store lists the groups: $names"
+contents=$(progman "--contents=$group") || exit 1
+printf '%s\n' "$contents" >"$art/contents-at-once.txt"
+mapfile -t lines <<<"$contents"
+[[ "${lines[0]}" == "\"$group\","*",$count,1" ]] || e2e_fail "the group line: ${lines[0]}"
+[ "${#lines[@]}" = $((count + 1)) ] || e2e_fail "the contents text has ${#lines[@]} lines: $contents"
+# One line per entry, in the order of the list's rows: the name from the file name, the
+# command line, no startup directory, the program as its icon file, and the defaults.
+for ((k = 0; k < count; k++)); do
+  file=${row_file[k]}
+  cmd=$(platform_path "$tree/$file")
+  base=$(basename "$file")
+  want="\"${base%.*}\",\"$cmd\",,$cmd,0,0,0,0,0"
+  [ "${lines[k + 1]}" = "$want" ] || e2e_fail "item $k: ${lines[k + 1]} (wanted $want)"
+done
+
+list=$(group_files "$group") || exit 1
+mapfile -t files <<<"$list"
+validate "${files[0]}"
+mapfile -t items < <(find "${files[1]}" -name '*.desktop' | sort)
+[ "${#items[@]}" = "$count" ] || e2e_fail "the group's folder holds ${#items[@]} items: ${items[*]}"
+for item in "${items[@]}"; do
+  validate "$item"
+  cmd=$(entry_value "$item" X-Tavrik-CmdLine) || e2e_fail "$item has no X-Tavrik-CmdLine"
+  file=${cmd#"$(platform_path "$tree")\\"}
+  file=${file//\\//}
+  [ -f "$tree/$file" ] || e2e_fail "$item: the command line $cmd names no file of the tree"
+  exec=$(entry_value "$item" Exec) || e2e_fail "$item has no Exec"
+  [ "$exec" = "$tree/$file" ] || e2e_fail "$item: Exec gives $exec"
+  # The programs' icons are in the menu too; the file that is no program has none.
+  if icon=$(entry_value "$item" Icon); then
+    [ "$file" != notaprogram.exe ] || e2e_fail "$item: an icon for a file that is no program"
+    [ -f "$icon" ] || e2e_fail "$item: the icon $icon is missing"
+    convert "$icon" -background "#$navy" -flatten "$E2E_TMP/menu-icon.png"
+    [ "$(differing "$E2E_TMP/menu-icon.png" "$art/expected-icon-${file//\//-}.png")" = 0 ] ||
+      e2e_fail "$item: the icon $icon is not the program's"
+  else
+    [ "$file" = notaprogram.exe ] || e2e_fail "$item: no icon for $file"
+  fi
+done
+menu=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
+[ "$menu" = "$group: Install, Setup, Tiny, bzip2, notaprogram" ] || e2e_fail "the menu shows: $menu"
+echo "add at once: ok"
+
+# ---- 4. One entry through Confirm each and Details ----
+
+group2="Einzeln geprüft"
+xdotool key alt+s
+wait_screen found-third '[ "$found" = "$all" ] && [ "$sel" = "$all" ]'
+xdotool mousemove $((cx + list_x + 120)) $((cy + list_y + text_h / 2)) click --repeat 2 --delay 80 1
+wait_screen select-none-again '[ "$sel" = "$zero" ]'
+for ((k = 0; k < count; k++)); do [ "${row_file[k]}" = Setup.exe ] && chosen=$k; done
+xdotool mousemove $((cx + list_x + 120)) $((cy + list_y + text_h * chosen + text_h / 2)) click 1
+wait_screen select-one '[ "$sel" = "$one" ]'
+point 7 111 60 10
+xdotool click 1
+type_over "$group2"
+point 148 50
+xdotool click 1
+confirm=$(e2e_wait_window Tavrik 10) || fail_with_log "Add Files asked nothing"
+e2e_wait_focus "$confirm" 10 || e2e_fail "the confirmation did not get the keyboard focus"
+read -r ox oy < <(client_origin "$confirm" "$(ux 160)" "$(uy 77)") || exit 1
+# Alt+E ticks Confirm each: its box (the left of the check box's rectangle) changes.
+settled_screenshot confirm-each-before
+check_box="16x$(uy 10)+$((ox + $(ux 50)))+$((oy + $(uy 36)))"
+unticked=$(screen_hash "$art/confirm-each-before.png" "$check_box")
+xdotool key alt+e
+for ((i = 0; i < 100; i++)); do
+  e2e_screenshot "$art/confirm-each.png"
+  [ "$(screen_hash "$art/confirm-each.png" "$check_box")" != "$unticked" ] && break
+  sleep 0.05
+done
+[ "$i" -lt 100 ] || e2e_fail "Alt+E did not tick Confirm each (see $art/confirm-each.png)"
+settled_screenshot confirm-each
+xdotool key Return
+additem=$(wait_new_window Tavrik "$confirm") || fail_with_log "no add dialog after OK with Confirm each"
+e2e_wait_focus "$additem" 10 || e2e_fail "the add dialog did not get the keyboard focus"
+read -r ox oy < <(client_origin "$additem" "$(ux 248)" "$(uy 88)") || exit 1
+settled_screenshot add-item
+# The application field shows the chosen entry's command line.
+point_in 9 18 100 6
+xdotool click 1
+shown=$(copy_edit "application") || exit 1
+[ "$shown" = "$(platform_path "$tree/Setup.exe")" ] || e2e_fail "the add dialog shows the application $shown"
+
+xdotool key alt+d
+details=$(e2e_wait_window "Tavrik Details" 10) || fail_with_log "Details... showed no details"
+e2e_wait_focus "$details" 10 || e2e_fail "the details did not get the keyboard focus"
+settled_screenshot details-before
+d_cmd="$(platform_path "$tree/Setup.exe") /S"
+d_name="Setup für alle Tests"
+d_icon=$(platform_path "$tree/sub/bzip2.exe")
+d_index=1 d_x=10 d_y=20
+d_dir=$(platform_path "$tree/sub")
+d_hotkey=1601
+# Focus starts on the command line; Tab goes through the fields in the template's order.
+type_over "$d_cmd"
+for value in "$d_name" "$d_icon" "$d_index" "$d_x" "$d_y" "$d_dir" "$d_hotkey"; do
+  xdotool key Tab
+  type_over "$value"
+done
+xdotool key Tab space
+settled_screenshot details-typed
+xdotool key Return
+wait_window_gone "Tavrik Details" || e2e_fail "the details stayed after Enter"
+e2e_wait_focus "$additem" 10 || e2e_fail "the add dialog did not get the keyboard focus back"
+point_in 9 18 100 6
+xdotool click 1
+shown=$(copy_edit "application after details") || exit 1
+[ "$shown" = "$d_cmd" ] || e2e_fail "after Details the add dialog shows the application $shown"
+settled_screenshot add-item-after-details
+point_in 28 75
+xdotool click 1
+wait_window_gone Tavrik || e2e_fail "the add dialog stayed after Add"
+wait_screen added-one '[ "$sel" = "$zero" ] && [ "$found" = "$all" ]'
+
+names=$(progman) || exit 1
+[ "$names" = "$group (Common)"$'\n'"$group2 (Common)" ] || e2e_fail "the store lists the groups: $names"
+contents=$(progman "--contents=$group2") || exit 1
+printf '%s\n' "$contents" >"$art/contents-details.txt"
+mapfile -t lines <<<"$contents"
+[ "${#lines[@]}" = 2 ] && [[ "${lines[0]}" == "\"$group2\","*",1,1" ]] || e2e_fail "the contents text: $contents"
+want="\"$d_name\",\"$d_cmd\",$d_dir,$d_icon,$d_x,$d_y,$d_index,$d_hotkey,1"
+[ "${lines[1]}" = "$want" ] || e2e_fail "the item: ${lines[1]} (wanted $want)"
+
+list=$(group_files "$group2") || exit 1
+mapfile -t files <<<"$list"
+validate "${files[0]}"
+mapfile -t items < <(find "${files[1]}" -name '*.desktop')
+[ "${#items[@]}" = 1 ] || e2e_fail "the group's folder holds ${#items[@]} items"
+item=${items[0]}
+validate "$item"
+declare -A typed_values=(
+  [Name]=$d_name [X-Tavrik-CmdLine]=$d_cmd [X-Tavrik-IconPath]=$d_icon [X-Tavrik-IconIndex]=$d_index
+  [X-Tavrik-X]=$d_x [X-Tavrik-Y]=$d_y [X-Tavrik-StartDir]=$d_dir [X-Tavrik-HotKey]=$d_hotkey
+  [X-Tavrik-Minimized]=1 [Path]=$tree/sub [Exec]="$tree/Setup.exe"$'\n'/S
+)
+for key in "${!typed_values[@]}"; do
+  value=$(entry_value "$item" "$key") || e2e_fail "$item has no $key"
+  [ "$value" = "${typed_values[$key]}" ] || e2e_fail "$item: $key is '$value', typed '${typed_values[$key]}'"
+done
+menu=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
+[ "$menu" = "$group2: $d_name"$'\n'"$group: Install, Setup, Tiny, bzip2, notaprogram" ] || e2e_fail "the menu shows: $menu"
+echo "add with details: ok"
+
+# ---- 5. Esc ends the program ----
+
+e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus back"
+xdotool key Escape
+expect_exit_0 "Esc"
+echo "tavrik search and add e2e: ok (screenshots in $art)"
