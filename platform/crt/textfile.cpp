@@ -5,8 +5,9 @@
 //
 // Text mode writes LF as CR LF, reads CR LF as LF and a lone CR as itself, and stops reading at
 // a byte 0x1A. Positions (ftell, fseek) count the bytes on the program's side of the translation,
-// as the C library's buffer arithmetic does; a seek to a position before the current one that is
-// no longer in the read-ahead buffer finds its place by reading the file from its start.
+// as the C library's buffer arithmetic does (the platform's count the bytes on disk: either kind
+// is only good for going back to), so moving to one reads the file up to it, from the start when
+// it lies behind the bytes at hand.
 //
 //   Mode        the mode string and the open flags
 //   Reading     the read-ahead buffer, the translation, moving to a position

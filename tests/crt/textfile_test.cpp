@@ -161,6 +161,29 @@ TEST_F(TextFileTest, RewindAndSeekToAToldPositionReadAgain) {
   EXPECT_EQ(Disk("Saves/both.sav"), "one\r\ntwo\r\r\nthree\r\n");
 }
 
+TEST_F(TextFileTest, StreamsThatOnlyWriteSeekToo) {
+  FILE *file = fopen("D:\\Saves\\out.sav", "w");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(fputs("one\n", file), EOF);
+  long second = ftell(file);
+  ASSERT_NE(fputs("two\n", file), EOF);
+  ASSERT_EQ(fseek(file, second, SEEK_SET), 0);
+  ASSERT_NE(fputs("TWO\n", file), EOF);
+  ASSERT_EQ(fseek(file, 0, SEEK_END), 0);
+  ASSERT_NE(fputs("end\n", file), EOF);
+  EXPECT_EQ(fclose(file), 0);
+  EXPECT_EQ(Disk("Saves/out.sav"), "one\r\nTWO\r\nend\r\n");
+
+  file = fopen("D:\\Saves\\out.sav", "a");
+  ASSERT_NE(file, nullptr);
+  long end = ftell(file);
+  EXPECT_GT(end, 0);
+  ASSERT_NE(fputs("more\n", file), EOF);
+  EXPECT_GT(ftell(file), end);
+  EXPECT_EQ(fclose(file), 0);
+  EXPECT_EQ(Disk("Saves/out.sav"), "one\r\nTWO\r\nend\r\nmore\r\n");
+}
+
 TEST_F(TextFileTest, AppendingWritesAtTheEnd) {
   struct Case {
     const char *mode, *before, *after;
