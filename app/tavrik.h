@@ -51,6 +51,7 @@ int ShowStringMessage(UINT id, UINT type);
 
 INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern HFONT AboutFont;          /* the about box's font while the box is open */
 
 /* Context help on the status line */
 BOOL CALLBACK InstallHelpSubclass(HWND window, LPARAM lParam);

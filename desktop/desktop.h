@@ -3,8 +3,31 @@
 #define TAVRIK_DESKTOP_H
 
 #include <windows.h>
+#include <commdlg.h>
 
+#include "search.h"
+
+#define MAX_RESTORE_GROUPS 500
+#define LINE_SIZE 8192
+#define LINE_READ_SIZE 1024   /* a line as read: at most 1023 characters and the NUL */
+
+/* Settings of a group in the restore dialog */
+#define RESTORE_COMMON 0
+#define RESTORE_USER 1
+#define RESTORE_SKIP 2
+#define RESTORE_END (-1)      /* the record after the last group */
+
+typedef struct RestoreGroup {
+    char Name[256];
+    short ItemCount;
+    short Setting;
+} RestoreGroup;
+
+void PrepareFileDialog(HWND owner, OPENFILENAME *dialog, char *fileName, int size);
 void SaveDesktop(HWND mainWindow);
 void RestoreDesktop(HWND mainWindow);
+int ParseGroupLine(const char *line, RestoreGroup *group);
+int ParseItemLine(const char *line, AppEntry *entry);
+INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

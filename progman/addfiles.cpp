@@ -10,12 +10,12 @@ AppEntry ScratchEntry;
 
 static AppEntry *DetailsEntry;
 
-// Deselects an entry that was added and shows how many stay selected.
+// Deselects an entry that was added; the selected count, Add Files and Launch follow the
+// selection as they do when the user changes it.
 static void DeselectAdded(HWND mainWindow, DWORD index)
 {
     SendDlgItemMessage(mainWindow, IDC_FILES, LB_SETSEL, FALSE, index);
-    SetDlgItemInt(mainWindow, IDC_SELCOUNT, (UINT)SendDlgItemMessage(mainWindow, IDC_FILES, LB_GETSELCOUNT, 0, 0),
-                  FALSE);
+    FilesSelectionChanged(mainWindow);
 }
 
 static void AskForGroup(HWND mainWindow)

@@ -55,9 +55,16 @@ void DrawFoundItem(const DRAWITEMSTRUCT *draw)
     }
 }
 
-// Sets Add Files, Launch and the selected count from the number of selected items.
+// Sets Add Files, Launch and the selected count from the number of selected items. A button
+// about to be disabled hands the keyboard focus to the found list, so that the keyboard (Esc,
+// Tab) keeps working.
 static void ShowSelection(HWND dialog, int selectedCount)
 {
+    HWND focus = GetFocus();
+
+    if ((focus == GetDlgItem(dialog, IDC_ADDFILES) && selectedCount == 0) ||
+        (focus == GetDlgItem(dialog, IDC_LAUNCH) && selectedCount != 1))
+        SendMessage(dialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dialog, IDC_FILES), TRUE);
     EnableWindow(GetDlgItem(dialog, IDC_ADDFILES), selectedCount != 0);
     EnableWindow(GetDlgItem(dialog, IDC_LAUNCH), selectedCount == 1);
     SetDlgItemInt(dialog, IDC_SELCOUNT, selectedCount, FALSE);

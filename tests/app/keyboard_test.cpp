@@ -23,7 +23,11 @@ INT_PTR CALLBACK PlainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 class MainKeyboardTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(RegisterStatusClasses(GetModuleHandle(NULL))); }
+  static void SetUpTestSuite() {
+    WNDCLASS existing;
+    if (!GetClassInfo(GetModuleHandle(NULL), "RidorivAzoriv", &existing))  // other tests may have
+      ASSERT_TRUE(RegisterStatusClasses(GetModuleHandle(NULL)));
+  }
   void SetUp() override {
     dialog_ = CreateDialogParam(GetModuleHandle(NULL), MAKEINTRESOURCE(IDD_MAIN), NULL, PlainDlgProc, 0);
     ASSERT_NE(dialog_, nullptr);

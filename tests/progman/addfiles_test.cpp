@@ -48,6 +48,7 @@ class AddFilesTest : public ::testing::Test {
     return text;
   }
   void Press(std::vector<DialogAction> actions, std::vector<int> boxAnswers = {}) {
+    SetFocus(Item(IDC_ADDFILES));  // as a click on it leaves it
     program::HandleDialogs(std::move(actions));
     program::AnswerBoxes(std::move(boxAnswers));
     SendMessage(MainDialog, WM_COMMAND, MAKEWPARAM(IDC_ADDFILES, BN_CLICKED), (LPARAM)Item(IDC_ADDFILES));
@@ -103,6 +104,9 @@ TEST_F(AddFilesTest, ThreeEntriesAtOnce) {
   EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(Tools)]", Add(0), Add(1), Add(2)}));
   EXPECT_TRUE(Selected().empty());
   EXPECT_EQ(Text(IDC_SELCOUNT), "0");
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_ADDFILES)));  // the buttons follow the selection
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_LAUNCH)));
+  EXPECT_EQ(GetFocus(), Item(IDC_FILES));  // handed on by the disabled Add Files
   EXPECT_EQ(program::Dialogs(), (Texts{"Tavrik"}));
   EXPECT_TRUE(program::Boxes().empty());
   EXPECT_EQ(fake_dirarada::CountOf("GetGroupNames"), 1);
@@ -136,6 +140,7 @@ TEST_F(AddFilesTest, AddWithAnotherGroupForOneEntry) {
                                               "[CreateGroup(Tools)]", Add(1)}));
   EXPECT_EQ(groupsShown_, (Texts{"Tools", "Tools", "Tools"}));
   EXPECT_EQ(Selected(), (std::vector<int>{2}));
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_LAUNCH)));  // one left selected
 }
 
 TEST_F(AddFilesTest, FailedAddThenAnotherGroupTakesTheLaterEntries) {

@@ -98,6 +98,10 @@ std::vector<ShownBox> &Boxes() { return shown; }
 void ForgetBoxes() { shown.clear(); }
 void AnswerBoxes(std::vector<int> next) { answers = std::move(next); }
 
+void StartAnswering() {
+  if (!answerTimer) answerTimer = SetTimer(NULL, 0, 5, AnswerOpenWindow);
+}
+
 bool StartMainDialog() {
   static bool registered = false;
   HINSTANCE instance = GetModuleHandle(NULL);
@@ -114,7 +118,7 @@ bool StartMainDialog() {
   handled.clear();
   stuckTicks.clear();
   QuitCode = -1;
-  if (!answerTimer) answerTimer = SetTimer(NULL, 0, 5, AnswerOpenWindow);
+  StartAnswering();
   if (!registered) registered = RegisterStatusClasses(instance);
   return registered && CreateMainWindow(instance);
 }

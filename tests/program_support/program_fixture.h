@@ -39,6 +39,9 @@ std::vector<std::string> &Dialogs();
 // A click on a dialog's button (a command of its ID when it has no such button).
 void Click(HWND dialog, int id);
 
+// Starts answering boxes and dialogs without a main dialog (StartMainDialog does it too).
+void StartAnswering();
+
 // Sets every process-wide value of the program to its start value, then runs the program's
 // start-up (the status bar classes once a process, the main dialog with its status bar).
 // False when start-up ended the program.

@@ -1,0 +1,77 @@
+// The about box: the four texts of the program's own version record in the box's font, the
+// font made and deleted with each opening, and the box's ending.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_dirarada.h"
+#include "program_fixture.h"
+#include "tavrik.h"
+
+namespace {
+
+struct Seen {
+  std::vector<std::string> texts;
+  std::vector<HFONT> fonts;
+  HFONT aboutFont = nullptr;
+};
+
+program::DialogAction Look(Seen *seen, int endWith) {
+  return [seen, endWith](HWND dialog) {
+    for (int id = IDC_VERSIONKEY0; id < IDC_VERSIONKEY0 + 4; ++id) {
+      char text[256] = "";
+      GetDlgItemText(dialog, id, text, sizeof text);
+      seen->texts.push_back(text);
+      seen->fonts.push_back((HFONT)SendDlgItemMessage(dialog, id, WM_GETFONT, 0, 0));
+    }
+    seen->aboutFont = AboutFont;
+    program::Click(dialog, endWith);
+  };
+}
+
+class AboutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_dirarada::Reset();
+    ASSERT_TRUE(program::StartMainDialog());
+    program::RunQueue();
+  }
+  void TearDown() override { program::EndMainDialog(); }
+};
+
+TEST_F(AboutTest, ShowsTheVersionRecordInItsFontEachTime) {
+  Seen first, second;
+  program::HandleDialogs({Look(&first, IDOK), Look(&second, IDCANCEL)});
+  SendMessage(MainDialog, WM_COMMAND, IDC_ABOUT, 0);
+  SendMessage(MainDialog, WM_COMMAND, IDC_ABOUT, 0);
+  EXPECT_EQ(program::Dialogs(), (std::vector<std::string>{"About Tavrik", "About Tavrik"}));
+  for (Seen *seen : {&first, &second}) {
+    EXPECT_EQ(seen->texts, (std::vector<std::string>{"Written by the Tavrik developers", "Tavrik to Program Manager", "3.0",
+                                                     "Copyright \xc2\xa9 the Tavrik developers. Free to use and share."}));
+    ASSERT_NE(seen->aboutFont, nullptr);
+    for (HFONT font : seen->fonts) EXPECT_EQ(font, seen->aboutFont);
+  }
+  // Each opening made its own font and deleted it at the end.
+  EXPECT_EQ(AboutFont, nullptr);
+  LOGFONT logFont;
+  EXPECT_EQ(GetObject(first.aboutFont, sizeof logFont, &logFont), 0);
+  EXPECT_EQ(GetObject(second.aboutFont, sizeof logFont, &logFont), 0);
+  EXPECT_TRUE(IsWindowEnabled(MainDialog));
+}
+
+TEST_F(AboutTest, FontIsAVariablePitchSansOf14Units) {
+  LOGFONT logFont = {};
+  program::HandleDialogs({[&](HWND dialog) {
+    GetObject(AboutFont, sizeof logFont, &logFont);
+    program::Click(dialog, IDOK);
+  }});
+  SendMessage(MainDialog, WM_COMMAND, IDC_ABOUT, 0);
+  EXPECT_EQ(logFont.lfHeight, 14);
+  EXPECT_EQ(logFont.lfWeight, 0);
+  EXPECT_EQ(logFont.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+  EXPECT_STREQ(logFont.lfFaceName, "");
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// Restore Desktop: the groups of a save file listed with their settings, the replay's exact
+// commands, the delete question, the refusals of foreign and damaged files, and the clean-up.
+#include "desktop_fixture.h"
+#include "desktop.h"
+#include "display/headless/headless.h"
+
+namespace {
+
+using desktop_test::DesktopTest;
+using fake_dirarada::Fake;
+using Texts = std::vector<std::string>;
+
+const char kHeader[] = "Tavrik Desktop Save File\r\n";
+const int kReplayButtons[] = {IDC_SEARCH, IDC_ADDFILES, IDC_ABOUT, IDC_DELETEGROUP,
+                              IDC_SAVEDESKTOP, IDC_RESTOREDESKTOP, IDC_LAUNCH};
+
+std::string Group(const std::string &name, int items) {
+  return "\"" + name + "\",tavrik-u1.menu," + std::to_string(items) + ",1\r\n";
+}
+std::string ItemLine(const std::string &name, const std::string &command = "C:\\APP.EXE") {
+  return "\"" + name + "\",\"" + command + "\",C:\\WORK,C:\\APP.ICO,10,20,1,1601,1\r\n";
+}
+std::string AddOf(const std::string &name, const std::string &command = "C:\\APP.EXE") {
+  return "[AddItem(" + command + "," + name + ",C:\\APP.ICO,1,10,20,C:\\WORK,1601,1)]";
+}
+
+class RestoreTest : public DesktopTest {
+ protected:
+  // Restores the file, working the choice dialog with `choose` (which ends it).
+  void Restore(const std::string &bytes, program::DialogAction choose, std::vector<int> boxAnswers = {}) {
+    Write("desk.sav", bytes);
+    program::HandleDialogs({ChooseFile(PlatformPathOf("desk.sav")), std::move(choose)});
+    program::AnswerBoxes(std::move(boxAnswers));
+    Command(IDC_RESTOREDESKTOP);
+  }
+  // The choice dialog's rows: names and settings as the dialog keeps them.
+  static std::vector<std::pair<std::string, int>> Rows(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_GROUP);
+    auto *table = (const RestoreGroup *)GetWindowLongPtr(list, GWLP_USERDATA);
+    std::vector<std::pair<std::string, int>> rows;
+    LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT k = 0; k < n && table; ++k) rows.push_back({table[k].Name, table[k].Setting});
+    return rows;
+  }
+  static program::DialogAction Press(int id, std::vector<std::pair<std::string, int>> *rows = nullptr) {
+    return [id, rows](HWND dialog) {
+      if (rows) *rows = Rows(dialog);
+      program::Click(dialog, id);
+    };
+  }
+  static void DoubleClickRow(HWND dialog, int row) {
+    HWND list = GetDlgItem(dialog, IDC_GROUP);
+    RECT rc;
+    SendMessage(list, LB_GETITEMRECT, row, (LPARAM)&rc);
+    POINT p = {rc.left + 10, (rc.top + rc.bottom) / 2};
+    ClientToScreen(list, &p);
+    display::headless::Click(p.x, p.y);
+    display::headless::Click(p.x, p.y);
+    MSG message;
+    while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessage(dialog, &message)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+      }
+    }
+  }
+  void ExpectButtonsEnabled() {
+    for (int id : kReplayButtons) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(MainDialog, id))) << id;
+  }
+};
+
+TEST_F(RestoreTest, SaveThenRestoreGivesBackEveryGroup) {
+  Fake().groupNames = "Main\r\nGames (Common)\r\n";
+  Fake().contents["Main"] = Group("Main", 2) + ItemLine("Editor", "C:\\ED.EXE") + ItemLine("Calc");
+  Fake().contents["Games"] = Group("Games (Common)", 1) + ItemLine("Chess", "C:\\GAMES\\CHESS.EXE /easy");
+  program::HandleDialogs({ChooseFile(PlatformPathOf("desk.sav"))});
+  Command(IDC_SAVEDESKTOP);
+  ASSERT_TRUE(program::Boxes().empty());
+
+  Fake().groupNames = "";  // gone since
+  Fake().calls.clear();
+  std::vector<std::pair<std::string, int>> rows;
+  program::HandleDialogs({ChooseFile(PlatformPathOf("desk.sav")), Press(IDOK, &rows)});
+  Command(IDC_RESTOREDESKTOP);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{{"Main", RESTORE_COMMON}, {"Games", RESTORE_COMMON}}));
+  EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(Main)]", AddOf("Editor", "C:\\ED.EXE"), AddOf("Calc"),
+                                              "[CreateGroup(Games)]", AddOf("Chess", "C:\\GAMES\\CHESS.EXE /easy")}));
+  EXPECT_TRUE(program::Boxes().empty());
+  ExpectButtonsEnabled();
+  EXPECT_EQ(fake_dirarada::CountOf("GetGroupNames"), 2);  // before the first pass and at the end
+}
+
+TEST_F(RestoreTest, OnlyTheFirst500GroupsAreListed) {
+  std::string file = kHeader;
+  for (int i = 0; i < 501; ++i) file += Group("G" + std::to_string(i), 1) + ItemLine("x");
+  std::vector<std::pair<std::string, int>> rows;
+  Restore(file, Press(IDCANCEL, &rows));
+  ASSERT_EQ(rows.size(), 500u);
+  EXPECT_EQ(rows.back().first, "G499");
+}
+
+TEST_F(RestoreTest, ExistingGroupsDefaultToDontRestoreAndDoubleClicksCycle) {
+  Fake().groupNames = "Main\r\n";
+  std::vector<int> seen;
+  Restore(std::string(kHeader) + Group("New", 0) + Group("Main", 0), [&](HWND dialog) {
+    auto settingOfMain = [&] { return Rows(dialog)[1].second; };
+    seen.push_back(Rows(dialog)[0].second);
+    seen.push_back(settingOfMain());
+    for (int i = 0; i < 3; ++i) {
+      DoubleClickRow(dialog, 1);
+      seen.push_back(settingOfMain());
+    }
+    program::Click(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(seen, (std::vector<int>{RESTORE_COMMON, RESTORE_SKIP, RESTORE_COMMON, RESTORE_USER, RESTORE_SKIP}));
+}
+
+TEST_F(RestoreTest, CancelSendsNothingAndEnablesTheSevenButtons) {
+  ASSERT_FALSE(IsWindowEnabled(GetDlgItem(MainDialog, IDC_ADDFILES)));
+  Restore(std::string(kHeader) + Group("New", 1) + ItemLine("x"), Press(IDCANCEL));
+  EXPECT_TRUE(fake_dirarada::Commands().empty());
+  ExpectButtonsEnabled();
+}
+
+TEST_F(RestoreTest, ReplayDisablesTheButtonsWhileItRuns) {
+  bool disabled = true, exitEnabled = false;
+  Fake().onExecute = [&](const std::string &) {
+    for (int id : kReplayButtons) disabled = disabled && !IsWindowEnabled(GetDlgItem(MainDialog, id));
+    exitEnabled = IsWindowEnabled(GetDlgItem(MainDialog, IDCANCEL));
+  };
+  Restore(std::string(kHeader) + Group("New", 1) + ItemLine("x"), Press(IDOK));
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(exitEnabled);
+  ExpectButtonsEnabled();
+}
+
+TEST_F(RestoreTest, SkippedGroupsItemsArePassedOver) {
+  Restore(std::string(kHeader) + Group("A", 1) + ItemLine("a") + Group("B", 2) + ItemLine("b1") + ItemLine("b2") +
+              Group("C", 1) + ItemLine("c"),
+          [](HWND dialog) {
+            DoubleClickRow(dialog, 1);  // B: Common -> User
+            DoubleClickRow(dialog, 1);  //    User -> Don't restore
+            DoubleClickRow(dialog, 2);  // C: Common -> User
+            program::Click(dialog, IDOK);
+          });
+  EXPECT_EQ(fake_dirarada::Commands(),
+            (Texts{"[CreateGroup(A)]", AddOf("a"), "[CreateGroup(C,0)]", AddOf("c")}));
+}
+
+TEST_F(RestoreTest, DeleteQuestionForAnExistingGroup) {
+  struct Case {
+    int answer;
+    Texts commands;
+  } cases[] = {
+      {IDNO, {"[CreateGroup(Main)]", AddOf("x")}},
+      {IDYES, {"[DeleteGroup(Main)]", "[CreateGroup(Main)]", AddOf("x")}},
+  };
+  for (const Case &c : cases) {
+    Fake().groupNames = "Main\r\n";
+    Fake().calls.clear();
+    program::ForgetBoxes();
+    Restore(std::string(kHeader) + Group("Main", 1) + ItemLine("x"),
+            [](HWND dialog) {
+              DoubleClickRow(dialog, 0);  // Don't restore -> Common
+              program::Click(dialog, IDOK);
+            },
+            {c.answer});
+    ASSERT_EQ(program::Boxes().size(), 1u);
+    EXPECT_EQ(program::Boxes()[0].text, "The group Main already exists. Do you want to delete it first ?");
+    EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONQUESTION | MB_YESNO));
+    EXPECT_EQ(fake_dirarada::Commands(), c.commands);
+  }
+}
+
+TEST_F(RestoreTest, TwoGroupsOfOneNewNameAreNotAskedAbout) {
+  Restore(std::string(kHeader) + Group("Twin", 1) + ItemLine("one") + Group("Twin", 1) + ItemLine("two"), Press(IDOK));
+  EXPECT_TRUE(program::Boxes().empty());
+  EXPECT_EQ(fake_dirarada::Commands(),
+            (Texts{"[CreateGroup(Twin)]", AddOf("one"), "[CreateGroup(Twin)]", AddOf("two")}));
+}
+
+TEST_F(RestoreTest, ForeignFilesAreRefused) {
+  for (std::string file : {std::string("TAVRIK DESKTOP SAVE FILE\r\n") + Group("A", 0),
+                           std::string("Tavrik Desktop Save File"), std::string(""),
+                           std::string("Tavrik Desktop Save File \r\n")}) {
+    program::ForgetBoxes();
+    program::Dialogs().clear();
+    Restore(file, Press(IDOK), {IDOK});
+    ASSERT_EQ(program::Boxes().size(), 1u) << file;
+    EXPECT_EQ(program::Boxes()[0].text, "The file you selected was not saved by Tavrik!");
+    EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONHAND | MB_OK));
+    EXPECT_EQ(program::Dialogs().size(), 1u);  // the file dialog only
+  }
+  EXPECT_TRUE(fake_dirarada::Commands().empty());
+  EXPECT_EQ(fake_dirarada::CountOf("GetGroupNames"), 0);
+}
+
+TEST_F(RestoreTest, DamagedFilesAreRefusedBeforeAnythingIsSent) {
+  struct Case {
+    std::string body;
+    unsigned line;
+  } cases[] = {
+      {"\"A\",x\r\n", 2},                                               // a group line of two fields
+      {"\"" + std::string(256, 'n') + "\",x,0\r\n", 2},                 // a name too long for its slot
+      {Group("A", 40000), 2},                                           // a count beyond 32767
+      {Group("A", 1) + "\"a\",\"C:\\A.EXE\",,,0,0,0,0\r\n", 3},         // an item line of eight fields
+      {Group("A", 1) + ItemLine("a", "C:\\" + std::string(300, 'p')), 3},  // a command line too long
+      {Group("A", 1) + ItemLine(std::string(1100, 'l')), 3},            // a line too long to read whole
+      {Group("A", 2) + ItemLine("a"), 4},                               // an item line missing
+  };
+  for (const Case &c : cases) {
+    program::ForgetBoxes();
+    program::Dialogs().clear();
+    Restore(kHeader + c.body, Press(IDOK), {IDOK});
+    ASSERT_EQ(program::Boxes().size(), 1u) << c.body.substr(0, 60);
+    EXPECT_EQ(program::Boxes()[0].text,
+              "The file you selected cannot be restored: line " + std::to_string(c.line) + " is damaged.");
+    EXPECT_EQ(program::Dialogs().size(), 1u);
+  }
+  EXPECT_TRUE(fake_dirarada::Commands().empty());
+}
+
+TEST_F(RestoreTest, RefusedItemOrGroupEndsTheReplay) {
+  Restore(std::string(kHeader) + Group("A", 3) + ItemLine("a1") + ItemLine("a(2)") + ItemLine("a3") + Group("B", 0),
+          Press(IDOK), {IDOK});
+  EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(A)]", AddOf("a1")}));
+  ASSERT_EQ(program::Boxes().size(), 1u);
+  EXPECT_EQ(program::Boxes()[0].text, "Could not add program.");
+  EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
+  ExpectButtonsEnabled();
+
+  Fake().calls.clear();
+  program::ForgetBoxes();
+  Restore(std::string(kHeader) + Group("A", 0) + Group("B[1]", 1) + ItemLine("b") + Group("C", 0), Press(IDOK),
+          {IDOK, IDOK});
+  EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(A)]"}));
+  ASSERT_EQ(program::Boxes().size(), 2u);
+  EXPECT_EQ(program::Boxes()[0].text, "Failed to Create/Delete the Program Manager Group");
+  EXPECT_EQ(program::Boxes()[1].text, "Could not create group.");
+}
+
+TEST_F(RestoreTest, ParseLines) {
+  RestoreGroup group = {};
+  ASSERT_TRUE(ParseGroupLine("\"Accessories (Common)\",c1.menu, -3,7\r\n", &group));
+  EXPECT_STREQ(group.Name, "Accessories");
+  EXPECT_EQ(group.ItemCount, -3);
+  AppEntry entry = {};
+  ASSERT_TRUE(ParseItemLine("\"Ed\",\"C:\\ED.EXE\",C:\\,C:\\ED.ICO,4294967295,-1,2,1601,1\r\r\n", &entry));
+  EXPECT_STREQ(entry.Name, "Ed");
+  EXPECT_STREQ(entry.CommandLine, "C:\\ED.EXE");
+  EXPECT_STREQ(entry.StartupDir, "C:\\");
+  EXPECT_STREQ(entry.IconPath, "C:\\ED.ICO");
+  EXPECT_EQ(entry.XPos, 4294967295u);
+  EXPECT_EQ(entry.YPos, 4294967295u);
+  EXPECT_EQ(entry.IconIndex, 2u);
+  EXPECT_EQ(entry.HotKey, 1601u);
+  EXPECT_EQ(entry.Minimized, 1);
+}
+
+}  // namespace
