@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commdlg.h>
+#include <stdio.h>
 
 #include "search.h"
 
@@ -28,6 +29,9 @@ void SaveDesktop(HWND mainWindow);
 void RestoreDesktop(HWND mainWindow);
 int ParseGroupLine(const char *line, RestoreGroup *group);
 int ParseItemLine(const char *line, AppEntry *entry);
+/* The two passes over a save file opened in text mode, its header line read. */
+int ListGroups(FILE *file, char *line, RestoreGroup *table);
+void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message);
 INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -113,20 +113,20 @@ static int ReadLine(FILE *file, char *line)
     return 1;
 }
 
-static void RefuseFile(unsigned lineNumber)
+static void RefuseFile(int lineNumber)
 {
     char message[128];
 
-    wsprintf(message, "The file you selected cannot be restored: line %u is damaged.", lineNumber);
+    wsprintf(message, "The file you selected cannot be restored: line %d is damaged.", lineNumber);
     ShowMessage(message, MB_ICONHAND | MB_OK);
 }
 
-// The first pass: the groups of the file, at most 500, each line checked. Returns the number of
-// groups, or -1 after the file was refused.
-static int ListGroups(FILE *file, char *line, RestoreGroup *table)
+// The first pass, after the header: the groups of the file, at most 500, each line checked.
+// Returns the number of groups, or minus the number of the first damaged line.
+int ListGroups(FILE *file, char *line, RestoreGroup *table)
 {
     AppEntry item;
-    unsigned lineNumber = 1;
+    int lineNumber = 1;
     int count = 0, read, j;
 
     while (count < MAX_RESTORE_GROUPS) {
@@ -134,17 +134,13 @@ static int ListGroups(FILE *file, char *line, RestoreGroup *table)
         if (read == 0)
             break;
         lineNumber++;
-        if (read < 0 || !ParseGroupLine(line, &table[count])) {
-            RefuseFile(lineNumber);
-            return -1;
-        }
+        if (read < 0 || !ParseGroupLine(line, &table[count]))
+            return -lineNumber;
         for (j = 0; j < table[count].ItemCount; j++) {
             read = ReadLine(file, line);
             lineNumber++;
-            if (read <= 0 || !ParseItemLine(line, &item)) {
-                RefuseFile(lineNumber);
-                return -1;
-            }
+            if (read <= 0 || !ParseItemLine(line, &item))
+                return -lineNumber;
         }
         count++;
     }
@@ -162,7 +158,7 @@ static void EnableReplayButtons(HWND mainWindow, BOOL enable)
 
 // The second pass: each chosen group made (after the offer to delete one of the same name) and
 // its items added. It ends at the first group or item that Program Manager refuses.
-static void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
+void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
 {
     AppEntry item;
     int k, j, failed = 0;
@@ -248,7 +244,9 @@ void RestoreDesktop(HWND mainWindow)
     } else {
         RefreshGroups(mainWindow);
         count = ListGroups(file, line, table);
-        if (count >= 0) {
+        if (count < 0) {
+            RefuseFile(-count);
+        } else {
             if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
                                (LPARAM)table) == 1) {
                 EnableReplayButtons(mainWindow, FALSE);
