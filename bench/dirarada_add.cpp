@@ -1,6 +1,7 @@
 // Adding 3,999 items to one group, each by its own command, with every write flushed:
 // prints the time per item for each block of 500, to show that it does not grow with the
-// group, and the total. Usage: dirarada_add [items] (XDG roots: temporary folders).
+// group, the total, and the one refresh for the desktops at disconnect.
+// Usage: dirarada_add [items] (XDG roots: temporary folders).
 #include <dirarada.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -50,7 +51,10 @@ int main(int argc, char **argv) {
   }
   double total = std::chrono::duration<double>(Clock::now() - start).count();
   printf("total: %d items in %.2f s (%.3f ms per item)\n", count, total, total * 1000 / count);
+  // The desktops' refresh runs once, when the run of changes ends.
+  auto refresh = Clock::now();
   DisconnectFromProgman();
+  printf("refresh at disconnect: %.2f s\n", std::chrono::duration<double>(Clock::now() - refresh).count());
   std::filesystem::remove_all(top);
   return 0;
 }

@@ -5,13 +5,17 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dirarada/command.h"
 #include "dirarada/entry.h"
+#include "dirarada/health.h"
+#include "dirarada/refresh.h"
 #include "dirarada/store.h"
+#include "dirarada/theme_icon.h"
 #include "gdi32/gdi_internal.h"
 #include "kernel32/cmdline.h"
 #include "kernel32/paths.h"
@@ -162,6 +166,9 @@ bool ExecAddItem(const Command &command) {
                   (startDir[2] == '\\' || startDir[2] == '/');
   if (absolute && !kernel32::PlatformToPosix(startDir.c_str(), &launch.path)) return false;
   launch.iconArgb = ItemIcon(values.iconPath, atoi(values.iconIndex.c_str()));
+  // A native program that brings no icon of its own may have one in the icon themes.
+  if (launch.iconArgb.empty() && values.iconPath == program && IsNativeProgram(posixProgram))
+    launch.iconName = ThemeIconFor(posixProgram);
   return AddItem(targetRoot, targetGroup, values, launch);
 }
 
@@ -206,12 +213,15 @@ extern "C" INT WINAPI ConnectToProgman(void) {
   Sweep(personal);
   Root common = CommonRoot();
   if (RootWritable(common)) Sweep(common);
+  for (const Root &root : {personal, common})
+    for (const std::string &finding : CheckHealth(root)) fprintf(stderr, "dirarada: %s\n", finding.c_str());
   connected = true;
   haveTarget = false;
   return 1;
 }
 
 extern "C" INT WINAPI DisconnectFromProgman(void) {
+  RefreshNow();
   connected = false;
   haveTarget = false;
   return 1;

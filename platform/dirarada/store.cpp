@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "dirarada/command.h"
 #include "dirarada/entry.h"
+#include "dirarada/refresh.h"
 
 namespace dirarada {
 
@@ -330,6 +332,7 @@ std::string ItemText(const std::string &id, unsigned k, const ItemValues &values
   };
   if (!launch.path.empty()) keys.push_back({"Path", launch.path});
   if (!icon.empty()) keys.push_back({"Icon", icon});
+  else if (!launch.iconName.empty()) keys.push_back({"Icon", launch.iconName});
   keys.push_back({"Terminal", "false"});
   keys.push_back({"X-Tavrik-CmdLine", values.cmdLine});
   keys.push_back({"X-Tavrik-StartDir", values.startDir});
@@ -359,7 +362,58 @@ bool ReadItem(const std::string &path, ItemValues *values) {
          get("X-Tavrik-Minimized", &values->minimized);
 }
 
+// The link in a prefixed merge folder: relative, so it follows the root if it moves.
+std::string LinkTarget(const std::string &id) { return "../applications-merged/tavrik-" + id + ".menu"; }
+
+void LinkIntoPrefix(const Root &root, const std::string &id) {
+  std::string prefix = MenuPrefix();
+  if (prefix.empty()) return;
+  std::string folder = root.config + "/menus/" + prefix + "applications-merged";
+  if (!MakeFolders(folder, root.common)) return;
+  std::string link = folder + "/tavrik-" + id + ".menu";
+  if (symlink(LinkTarget(id).c_str(), link.c_str()) == 0) SyncFolder(folder);
+}
+
+// Removes the group's links from every prefixed merge folder; only links of ours go.
+void UnlinkFromPrefixes(const Root &root, const std::string &id) {
+  for (const std::string &folder : PrefixedMergeFolders(root)) {
+    std::string link = folder + "/tavrik-" + id + ".menu";
+    struct stat st;
+    if (lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(link.c_str()) == 0) SyncFolder(folder);
+  }
+}
+
 }  // namespace
+
+std::string MenuFile(const Root &root, const std::string &id) { return MenuPath(root, id); }
+std::string DirectoryFile(const Root &root, const std::string &id) { return DirectoryPath(root, id); }
+std::string ItemFile(const Root &root, const std::string &id, unsigned k) {
+  return ItemFolder(root, id) + "/i" + std::to_string(k) + ".desktop";
+}
+std::vector<unsigned> ItemNumbersOf(const Root &root, const std::string &id) { return ItemNumbers(root, id); }
+std::string MergeFileText(const std::string &id) { return MenuText(id); }
+
+std::string MenuPrefix() {
+  const char *value = getenv("XDG_MENU_PREFIX");
+  std::string prefix = value ? value : "";
+  if (prefix.empty() || prefix.size() > 64 || prefix[0] == '.') return "";
+  for (char c : prefix)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return "";
+  return prefix;
+}
+
+std::vector<std::string> PrefixedMergeFolders(const Root &root) {
+  std::vector<std::string> folders;
+  std::string menus = root.config + "/menus";
+  const std::string plain = "applications-merged";
+  for (const std::string &name : FolderEntries(menus)) {
+    if (name.size() <= plain.size() || name.compare(name.size() - plain.size(), plain.size(), plain) != 0) continue;
+    struct stat st;
+    std::string path = menus + "/" + name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(path);
+  }
+  return folders;
+}
 
 void SetStepHook(StepHook hook) { stepHook = hook; }
 
@@ -439,6 +493,8 @@ bool CreateGroup(const Root &root, std::string_view name, Group *group) {
   Step("menu");
   if (WriteAtomically(MenuPath(root, made.id), MenuText(made.id), FileMode(root), false, root.common) != WriteResult::Written)
     return false;
+  LinkIntoPrefix(root, made.id);
+  NoteChange(root, made.id);
   *group = made;
   return true;
 }
@@ -448,6 +504,8 @@ bool DeleteGroup(const Root &root, const Group &group) {
   if (!lock.Held()) return false;
   std::string menu = MenuPath(root, group.id);
   if (access(menu.c_str(), F_OK) != 0) return false;
+  Step("links");
+  UnlinkFromPrefixes(root, group.id);
   Step("menu");
   if (unlink(menu.c_str()) != 0) return false;
   SyncFolder(root.Menus());
@@ -456,6 +514,7 @@ bool DeleteGroup(const Root &root, const Group &group) {
   for (unsigned k : ItemNumbers(root, group.id)) unlink(IconPath(root, group.id, k).c_str());
   RemoveTree(ItemFolder(root, group.id));
   unlink(DirectoryPath(root, group.id).c_str());
+  NoteChange(root, group.id);
   return true;
 }
 
@@ -491,6 +550,7 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
                                           root.common);
     if (written == WriteResult::Written) {
       nextItem[folder] = k + 1;
+      NoteChange(root, group.id);
       return true;
     }
     if (!icon.empty()) unlink(icon.c_str());
@@ -523,6 +583,18 @@ void Sweep(const Root &root) {
     else if (unsigned number = NumberIn(file, prefix, ".menu")) live.push_back(root.Prefix() + std::to_string(number));
   }
   auto isLive = [&](const std::string &id) { return std::find(live.begin(), live.end(), id) != live.end(); };
+
+  // Links of ours in prefixed merge folders: gone with their group, made for the current prefix.
+  for (const std::string &folder : PrefixedMergeFolders(root)) {
+    for (const std::string &file : FolderEntries(folder)) {
+      unsigned number = NumberIn(file, prefix, ".menu");
+      struct stat st;
+      std::string path = folder + "/" + file;
+      if (number && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !isLive(root.Prefix() + std::to_string(number)))
+        unlink(path.c_str());
+    }
+  }
+  for (const std::string &id : live) LinkIntoPrefix(root, id);
 
   std::string idPrefix(1, root.Prefix());
   for (const std::string &name : FolderEntries(root.Apps())) {

@@ -7,6 +7,8 @@
 //   D/applications/tavrik/<id>/i<k>.desktop           its items, in the order of k
 //   D/icons/hicolor/32x32/apps/tavrik-<id>-i<k>.png   an item's icon
 //   D/applications/tavrik/.lock, next-group                  the lock and the group counter
+//   C/menus/<prefix>applications-merged/tavrik-<id>.menu  a link to the submenu, for the
+//       desktops that read a prefixed merge folder ($XDG_MENU_PREFIX)
 // Every change holds the root's lock; every file is written to a temporary file in its own
 // folder, flushed and renamed into place, and the folder flushed.
 #pragma once
@@ -58,6 +60,7 @@ struct ItemLaunch {
   std::vector<std::string> argv;
   std::string path;
   std::vector<unsigned> iconArgb;  // 32 x 32
+  std::string iconName;            // an icon of the installed themes, when there are no pixels
 };
 
 // Changes; each returns false and leaves the store as it was (or with only unreferenced
@@ -70,8 +73,21 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
 bool ReadItems(const Root &root, const Group &group, std::vector<ItemValues> *items);
 
 // Removes what an interrupted change left behind: files of ours that no menu file lists,
-// temporary files, and icons of items that are gone.
+// temporary files, icons of items that are gone and links to menu files that are gone; and
+// links every group into the merge folder of the current $XDG_MENU_PREFIX.
 void Sweep(const Root &root);
+
+// The files of a group, its item numbers in order, and the text of its merge file.
+std::string MenuFile(const Root &root, const std::string &id);
+std::string DirectoryFile(const Root &root, const std::string &id);
+std::string ItemFile(const Root &root, const std::string &id, unsigned k);
+std::vector<unsigned> ItemNumbersOf(const Root &root, const std::string &id);
+std::string MergeFileText(const std::string &id);
+
+// $XDG_MENU_PREFIX when it is a plain name ("gnome-", "xfce-"), else empty; and every
+// prefixed merge folder that exists in the root ("C/menus/gnome-applications-merged").
+std::string MenuPrefix();
+std::vector<std::string> PrefixedMergeFolders(const Root &root);
 
 // Fault injection for tests: called with the name of each step of a change just before it.
 using StepHook = void (*)(const char *step);

@@ -9,7 +9,11 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <set>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +21,8 @@
 
 #include "dirarada/command.h"
 #include "dirarada/entry.h"
+#include "dirarada/health.h"
+#include "dirarada/refresh.h"
 #include "dirarada/store.h"
 #include "kernel32/paths.h"
 #include "png_file.h"
@@ -464,6 +470,306 @@ TEST_F(StoreTest, KilledChangesLeaveACleanStore) {
       EXPECT_EQ(icons, 0u) << step << ": an icon without its item is swept away";
     }
   }
+}
+
+// ---- What the desktops see: refresh tools, app folders, prefixed merge folders, the health
+// check and theme icons. The tools are fakes on a PATH of the test's own that log their calls.
+
+// The store with fake desktop tools: each logs its name and arguments, one call a line;
+// gsettings also keeps the list of application folders in a file.
+class DesktopTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    for (const char *variable : {"PATH", "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "XDG_MENU_PREFIX"}) {
+      const char *value = getenv(variable);
+      saved_.push_back({variable, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    unsetenv("XDG_CURRENT_DESKTOP");
+    unsetenv("KDE_FULL_SESSION");
+    unsetenv("XDG_MENU_PREFIX");
+    dirarada::SetRefreshTiming(600000, 5000);  // runs end at disconnect only
+    StoreTest::SetUp();
+    fs::create_directories(top_ / "tools");
+    setenv("PATH", (top_ / "tools").c_str(), 1);
+  }
+  void TearDown() override {
+    StoreTest::TearDown();
+    dirarada::SetRefreshTiming(2000, 10000);
+    for (const auto &[variable, value] : saved_)
+      value ? setenv(variable.c_str(), value->c_str(), 1) : unsetenv(variable.c_str());
+  }
+
+  // Installs the named fake tools (only shell built-ins: the PATH holds nothing else).
+  void InstallTools(const std::vector<std::string> &names, const std::string &body = "") {
+    fs::remove_all(top_ / "tools");
+    fs::create_directories(top_ / "tools");
+    for (const std::string &name : names) {
+      std::string script = "#!/bin/sh\nline=\"${0##*/}\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                           "printf '%s\\n' \"$line\" >> " + Quote((top_ / "tools.log").string()) + "\n";
+      if (name == "gsettings") {
+        std::string state = Quote((top_ / "folders.txt").string());
+        script += "if [ \"$1 $3\" = 'get folder-children' ]; then\n"
+                  "  if [ -f " + state + " ]; then while IFS= read -r l; do printf '%s\\n' \"$l\"; done < " + state +
+                  "; else echo '@as []'; fi\nfi\n"
+                  "if [ \"$1 $3\" = 'set folder-children' ]; then printf '%s\\n' \"$4\" > " + state + "; fi\n";
+      }
+      fs::path path = top_ / "tools" / name;
+      std::ofstream(path) << script << body;
+      fs::permissions(path, fs::perms::owner_all);
+    }
+    fs::remove(top_ / "tools.log");
+  }
+
+  // The calls logged since the tools were installed, in order.
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadFile(top_ / "tools.log"));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    return calls;
+  }
+
+  // Every path below the roots, folders included, relative to the test's folder; the tools
+  // and their log are the test's own.
+  std::set<std::string> Listing() const {
+    std::set<std::string> paths;
+    for (const auto &entry : fs::recursive_directory_iterator(top_)) {
+      std::string path = entry.path().lexically_relative(top_).string();
+      if (path.rfind("home", 0) == 0 || path.rfind("common", 0) == 0) paths.insert(path);
+    }
+    return paths;
+  }
+
+  std::string Data(const char *below) const { return (top_ / "home/data" / below).string(); }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DesktopTest, EachRunOfChangesCallsEachPresentToolOnce) {
+  struct Case {
+    std::vector<std::string> tools;
+    const char *desktop;  // XDG_CURRENT_DESKTOP, or null
+    bool iconCache;       // the personal hicolor folder has a theme cache
+    std::vector<std::string> calls;
+  } cases[] = {
+      {{"update-desktop-database", "gtk-update-icon-cache", "kbuildsycoca6", "kbuildsycoca5"}, "KDE", true,
+       {"update-desktop-database|" + Data("applications"),
+        "gtk-update-icon-cache|--force|--ignore-theme-index|--quiet|" + Data("icons/hicolor"), "kbuildsycoca6"}},
+      {{"kbuildsycoca5", "update-desktop-database"}, "KDE", false,
+       {"update-desktop-database|" + Data("applications"), "kbuildsycoca5"}},
+      {{"update-desktop-database", "gtk-update-icon-cache", "kbuildsycoca6"}, "XFCE", false,
+       {"update-desktop-database|" + Data("applications")}},
+      {{}, "KDE", true, {}},  // no tool present: every change still succeeds
+  };
+  ASSERT_TRUE(Exec("[CreateGroup(Tools,0)]"));
+  DisconnectFromProgman();
+  fs::path menu = top_ / "home/config/menus/applications-merged/tavrik-u1.menu";
+  for (const Case &c : cases) {
+    InstallTools(c.tools);
+    c.desktop ? setenv("XDG_CURRENT_DESKTOP", c.desktop, 1) : unsetenv("XDG_CURRENT_DESKTOP");
+    fs::remove(Data("icons/hicolor/icon-theme.cache"));
+    if (c.iconCache) {
+      fs::create_directories(Data("icons/hicolor"));
+      std::ofstream(Data("icons/hicolor/icon-theme.cache")) << "cache";
+    }
+    fs::last_write_time(menu, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    auto before = fs::last_write_time(menu);
+    ASSERT_TRUE(ConnectToProgman());
+    for (int i = 0; i < 20; i++) ASSERT_TRUE(Exec("[ShowGroup(Tools,1)][AddItem(" + platformProgram_ + ")]"));
+    EXPECT_EQ(Calls(), std::vector<std::string>{}) << "nothing runs while the run of changes goes on";
+    ASSERT_TRUE(DisconnectFromProgman());
+    EXPECT_EQ(Calls(), c.calls) << c.desktop;
+    EXPECT_GT(fs::last_write_time(menu), before) << "the merge file's time is touched";
+  }
+  ASSERT_TRUE(ConnectToProgman());
+}
+
+TEST_F(DesktopTest, AQuietTimeEndsARunAndAHangingToolIsKilled) {
+  // The first tool never ends; it is killed and the next still runs.
+  InstallTools({"update-desktop-database"}, "while :; do :; done\n");
+  std::ofstream(top_ / "tools/kbuildsycoca6")
+      << "#!/bin/sh\nprintf 'kbuildsycoca6\\n' >> " << Quote((top_ / "tools.log").string()) << "\n";
+  fs::permissions(top_ / "tools/kbuildsycoca6", fs::perms::owner_all);
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  dirarada::SetRefreshTiming(50, 300);
+  ASSERT_TRUE(Exec("[CreateGroup(Quiet,0)][AddItem(" + platformProgram_ + ")]"));
+  // Connected all along: the refresh comes from the quiet time, not from a disconnect.
+  for (int wait = 0; wait < 500 && Calls().size() < 2; wait++) usleep(20000);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"update-desktop-database|" + Data("applications"), "kbuildsycoca6"}));
+}
+
+TEST_F(DesktopTest, GnomeAppFolderHoldsExactlyTheGroupsItems) {
+  InstallTools({"gsettings"});
+  std::ofstream(top_ / "folders.txt") << "['Utilities', 'YaST']\n";
+  setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  const std::string folder = "org.gnome.desktop.app-folders.folder:/org/gnome/desktop/app-folders/folders/Tavrik-u1/";
+  ASSERT_TRUE(Exec("[CreateGroup(\"Tom's Tools\",0)][AddItem(" + platformProgram_ + ")][AddItem(" + platformProgram_ + ")]"));
+  ASSERT_TRUE(DisconnectFromProgman());
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "gsettings|get|org.gnome.desktop.app-folders|folder-children",
+                         "gsettings|set|" + folder + "|name|'Tom\\'s Tools'",
+                         "gsettings|set|" + folder + "|apps|['tavrik-u1-i1.desktop', 'tavrik-u1-i2.desktop']",
+                         "gsettings|set|org.gnome.desktop.app-folders|folder-children|['Utilities', 'YaST', 'Tavrik-u1']",
+                     }));
+  InstallTools({"gsettings"});
+  ASSERT_TRUE(ConnectToProgman());
+  ASSERT_TRUE(Exec("[DeleteGroup(\"Tom's Tools\",0)]"));
+  ASSERT_TRUE(DisconnectFromProgman());
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "gsettings|get|org.gnome.desktop.app-folders|folder-children",
+                         "gsettings|reset-recursively|" + folder,
+                         "gsettings|set|org.gnome.desktop.app-folders|folder-children|['Utilities', 'YaST']",
+                     }));
+  // A list that cannot be read is left alone, and so is everything else.
+  InstallTools({"gsettings"});
+  std::ofstream(top_ / "folders.txt") << "['Utilities', \n";
+  ASSERT_TRUE(ConnectToProgman());
+  ASSERT_TRUE(Exec("[CreateGroup(Other,0)]"));
+  ASSERT_TRUE(DisconnectFromProgman());
+  EXPECT_EQ(Calls(), std::vector<std::string>{"gsettings|get|org.gnome.desktop.app-folders|folder-children"});
+  // Outside GNOME the settings are not touched at all.
+  InstallTools({"gsettings"});
+  setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+  ASSERT_TRUE(ConnectToProgman());
+  ASSERT_TRUE(Exec("[CreateGroup(Third,0)]"));
+  ASSERT_TRUE(DisconnectFromProgman());
+  EXPECT_EQ(Calls(), std::vector<std::string>{});
+  ASSERT_TRUE(ConnectToProgman());
+}
+
+TEST(AppFolderList, GVariantStringArrays) {
+  struct Case {
+    const char *text;
+    bool ok;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"@as []\n", true, {}},
+      {"['Utilities', 'YaST']\n", true, {"Utilities", "YaST"}},
+      {"[\"it's\", 'back\\\\slash', 'q\\'s', '\\u00e4']", true, {"it's", "back\\slash", "q's", "\xc3\xa4"}},
+      {"['a' 'b']", false, {}},
+      {"['open", false, {}},
+      {"['a'] trailing", false, {}},
+      {"['\\x41']", false, {}},
+      {"", false, {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> items;
+    EXPECT_EQ(dirarada::ParseStringArray(c.text, &items), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(items, c.items) << c.text;
+    std::vector<std::string> again;
+    ASSERT_TRUE(dirarada::ParseStringArray(dirarada::StringArrayText(items), &again)) << c.text;
+    EXPECT_EQ(again, items) << c.text;
+  }
+}
+
+TEST_F(DesktopTest, DeleteTakesAwayExactlyWhatTheGroupMade) {
+  InstallTools({"gsettings"});
+  setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+  setenv("XDG_MENU_PREFIX", "gnome-", 1);
+  WriteIcon(top_ / "bin/red.ico", 0xFF0000);
+  std::string icon;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/red.ico").c_str(), &icon));
+  // A group that stays, and the user's own merge files beside ours.
+  ASSERT_TRUE(Exec("[CreateGroup(Stays,0)][AddItem(" + platformProgram_ + ",Kept," + icon + ")]"));
+  std::ofstream(top_ / "home/config/menus/applications-merged/user.menu") << "<Menu/>";
+  std::ofstream(top_ / "home/config/menus/gnome-applications-merged/user.menu") << "<Menu/>";
+  ASSERT_TRUE(DisconnectFromProgman());
+  std::set<std::string> before = Listing();
+  std::string folders = ReadFile(top_ / "folders.txt");
+
+  ASSERT_TRUE(ConnectToProgman());
+  ASSERT_TRUE(Exec("[CreateGroup(Goes,0)][AddItem(" + platformProgram_ + ",Red," + icon + ")][AddItem(" +
+                   platformProgram_ + ")]"));
+  // Seen by a desktop of another prefix too: the next connect links it there.
+  setenv("XDG_MENU_PREFIX", "xfce-", 1);
+  ASSERT_TRUE(DisconnectFromProgman());
+  ASSERT_TRUE(ConnectToProgman());
+  std::set<std::string> made = Listing();
+  for (const char *file : {"home/config/menus/gnome-applications-merged/tavrik-u2.menu",
+                           "home/config/menus/xfce-applications-merged/tavrik-u2.menu",
+                           "home/data/icons/hicolor/32x32/apps/tavrik-u2-i1.png"})
+    EXPECT_EQ(made.count(file), 1u) << file;
+  EXPECT_EQ(fs::read_symlink(top_ / "home/config/menus/gnome-applications-merged/tavrik-u2.menu"),
+            "../applications-merged/tavrik-u2.menu");
+  EXPECT_NE(ReadFile(top_ / "folders.txt"), folders);
+
+  ASSERT_TRUE(Exec("[DeleteGroup(Goes,0)]"));
+  ASSERT_TRUE(DisconnectFromProgman());
+  std::set<std::string> after = Listing();
+  after.erase("home/config/menus/xfce-applications-merged");                 // the folder of the new prefix
+  after.erase("home/config/menus/xfce-applications-merged/tavrik-u1.menu");  // and the staying group's link
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ReadFile(top_ / "folders.txt"), folders);
+  ASSERT_TRUE(ConnectToProgman());
+  EXPECT_EQ(GroupNames(), "Stays\r\n");
+}
+
+TEST_F(DesktopTest, ConnectReportsWhatADesktopWouldMakeOfTheFiles) {
+  fs::path gone = top_ / "bin/gone.sh";
+  fs::copy_file(program_, gone);
+  std::string platformGone;
+  ASSERT_TRUE(kernel32::PosixToPlatform(gone.c_str(), &platformGone));
+  ASSERT_TRUE(Exec("[CreateGroup(Checked,0)][AddItem(" + platformGone + ",Dead)][AddItem(" + platformProgram_ +
+                   ",Fine)][AddItem(" + platformProgram_ + ",Broken)][CreateGroup(Second,0)]"));
+  std::string before = Contents("Checked");
+  ASSERT_TRUE(DisconnectFromProgman());
+
+  fs::path items = top_ / "home/data/applications/tavrik/u1";
+  fs::path secondMenu = top_ / "home/config/menus/applications-merged/tavrik-u2.menu";
+  fs::path secondDirectory = top_ / "home/data/desktop-directories/tavrik-u2.directory";
+  struct Case {
+    fs::path file;
+    std::function<void()> damage;
+    const char *finding;
+  } cases[] = {
+      {items / "i1.desktop", [&] { fs::remove(gone); }, "the program no longer exists: " },
+      {items / "i3.desktop", [&] { std::ofstream(items / "i3.desktop", std::ios::app) << "not a key\n"; },
+       "line 15: neither a key, a group nor a comment"},
+      {secondMenu, [&] { std::ofstream(secondMenu, std::ios::app) << "<!-- edited -->\n"; },
+       "the merge file is not as written"},
+      {secondDirectory, [&] { std::ofstream(secondDirectory, std::ios::app) << "Type=Link\n"; },
+       "line 6: the key Type appears twice"},
+  };
+  for (const Case &c : cases) c.damage();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ConnectToProgman());
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  std::vector<std::string> reported;
+  for (std::string line; std::getline(lines, line);) reported.push_back(line);
+  ASSERT_EQ(reported.size(), std::size(cases)) << ReadFile(items / "i3.desktop");
+  for (const Case &c : cases) {
+    std::string start = "dirarada: " + c.file.string() + ": " + c.finding;
+    EXPECT_EQ(std::count_if(reported.begin(), reported.end(), [&](const std::string &l) { return l.rfind(start, 0) == 0; }), 1)
+        << start;
+  }
+  // Nothing is fixed: the program sees the group exactly as it was made.
+  EXPECT_EQ(Contents("Checked"), before);
+}
+
+TEST_F(DesktopTest, NativeProgramGetsItsThemeIcon) {
+  fs::create_directories(top_ / "common/data/icons/hicolor/48x48/apps");
+  std::ofstream(top_ / "common/data/icons/hicolor/48x48/apps/mytool.png") << "png";
+  fs::create_directories(top_ / "home/data/icons/Deskthem/scalable/apps");
+  std::ofstream(top_ / "home/data/icons/Deskthem/scalable/apps/themed.svg") << "<svg/>";
+  fs::create_directories(top_ / "home/config/gtk-3.0");
+  std::ofstream(top_ / "home/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name = Deskthem\n";
+  struct Case {
+    const char *program;
+    const char *icon;  // the Icon value, or empty for none
+  } cases[] = {{"mytool", "mytool"}, {"themed", "themed"}, {"plain", ""}};
+  ASSERT_TRUE(Exec("[CreateGroup(Native,0)]"));
+  unsigned k = 0;
+  for (const Case &c : cases) {
+    fs::copy_file(program_, top_ / "bin" / c.program);
+    std::string platform;
+    ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin" / c.program).c_str(), &platform));
+    ASSERT_TRUE(Exec("[AddItem(" + platform + ")]"));
+    std::string entry = ReadFile(top_ / "home/data/applications/tavrik/u1" / ("i" + std::to_string(++k) + ".desktop"));
+    size_t at = entry.find("\nIcon=");
+    EXPECT_EQ(at == std::string::npos ? "" : entry.substr(at + 6, entry.find('\n', at + 1) - at - 6), c.icon) << entry;
+  }
+  // Nothing was copied for them.
+  EXPECT_FALSE(fs::exists(top_ / "home/data/icons/hicolor"));
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Icons for native programs: a program that is not a Windows program (an ELF file or a
+// script) is given the icon of the installed themes that bears its file name.
+#pragma once
+
+#include <string>
+
+namespace dirarada {
+
+// True when the file is an ELF program or a script ("#!").
+bool IsNativeProgram(const std::string &posixPath);
+
+// The icon name for the program (its file name) when hicolor or the desktop's icon theme,
+// under the XDG data folders, has an icon of that name; else empty. Nothing is copied.
+std::string ThemeIconFor(const std::string &posixPath);
+
+}  // namespace dirarada
