@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -770,6 +771,69 @@ TEST_F(DesktopTest, NativeProgramGetsItsThemeIcon) {
   }
   // Nothing was copied for them.
   EXPECT_FALSE(fs::exists(top_ / "home/data/icons/hicolor"));
+}
+
+// The desktops' own menu readers, each with XDG_MENU_PREFIX as its desktop sets it, list
+// each group with exactly its items (by desktop-file id; an absent reader is skipped).
+TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
+  setenv("PATH", "/usr/bin:/bin", 1);
+  ASSERT_TRUE(Exec("[CreateGroup(Tools,0)][AddItem(" + platformProgram_ + ",One)][AddItem(" + platformProgram_ +
+                   ",Two)][CreateGroup(\"Tom & Jerry\",0)][AddItem(" + platformProgram_ + ",Three)]"));
+  const std::string expected = "Tom & Jerry: tavrik-u2-i1.desktop\nTools: tavrik-u1-i1.desktop, tavrik-u1-i2.desktop\n";
+  std::ofstream(top_ / "menu.py") << "import sys, xdg.Menu\n"
+                                     "for sub in xdg.Menu.parse().getEntries():\n"
+                                     "    if isinstance(sub, xdg.Menu.Menu):\n"
+                                     "        ids = sorted(e.DesktopFileID for e in sub.getEntries() if isinstance(e, xdg.Menu.MenuEntry))\n"
+                                     "        print(sub.getName() + '\\t' + ', '.join(ids))\n";
+  struct Reader {
+    const char *name, *prefix, *present;
+    std::string command;  // prints "<menu name><TAB><ids>" lines, or kbuildsycoca's "<menu>/<TAB><id>"
+  } readers[] = {
+      {"python3-xdg", "gnome-", "/usr/bin/python3 -c 'import xdg.Menu'", "/usr/bin/python3 " + Quote((top_ / "menu.py").string())},
+      {"kbuildsycoca5", "kf5-", "command -v kbuildsycoca5", "kbuildsycoca5 --menutest"},
+  };
+  int ran = 0;
+  for (const Reader &r : readers) {
+    if (RunShell(std::string(r.present) + " >/dev/null 2>&1") != 0) continue;
+    ran++;
+    // The prefix as the desktop sets it; the next connect links the groups for it.
+    setenv("XDG_MENU_PREFIX", r.prefix, 1);
+    ASSERT_TRUE(DisconnectFromProgman());
+    ASSERT_TRUE(ConnectToProgman());
+    fs::path base = top_ / ("base-" + std::string(r.name));
+    fs::create_directories(base / "menus");
+    for (std::string file : {std::string("applications.menu"), std::string(r.prefix) + "applications.menu"})
+      std::ofstream(base / "menus" / file)
+          << "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+             "<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>\n";
+    fs::path out = top_ / (std::string(r.name) + ".txt");
+    std::string command = "XDG_CONFIG_DIRS=" + Quote(base.string()) + " XDG_CACHE_HOME=" + Quote((top_ / "cache").string()) +
+                          " " + r.command + " > " + Quote(out.string()) + " 2>/dev/null";
+    ASSERT_EQ(RunShell(command), 0) << r.name;
+    // "<menu><TAB><id>, <id>" or "<menu>/<TAB><id>" lines, gathered into "<menu>: <ids>".
+    std::map<std::string, std::set<std::string>> menus;
+    std::istringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);) {
+      size_t tab = line.find('\t');
+      if (tab == std::string::npos) continue;
+      std::string menu = line.substr(0, tab);
+      if (!menu.empty() && menu.back() == '/') menu.pop_back();
+      std::istringstream ids(line.substr(tab + 1));
+      for (std::string id; std::getline(ids, id, ',');) {
+        size_t first = id.find_first_not_of(" \t"), last = id.find_last_not_of(" \t");
+        if (first != std::string::npos) menus[menu].insert(id.substr(first, last + 1 - first));
+      }
+    }
+    std::string listed;
+    for (const auto &[menu, ids] : menus) {
+      listed += menu + ":";
+      for (const std::string &id : ids) listed += (&id == &*ids.begin() ? " " : ", ") + id;
+      listed += "\n";
+    }
+    EXPECT_EQ(listed, expected) << r.name << "\n" << ReadFile(out);
+  }
+  if (ran == 0) GTEST_SKIP() << "no desktop menu reader is installed";
 }
 
 }  // namespace
