@@ -791,6 +791,9 @@ TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
   } readers[] = {
       {"python3-xdg", "gnome-", "/usr/bin/python3 -c 'import xdg.Menu'", "/usr/bin/python3 " + Quote((top_ / "menu.py").string())},
       {"kbuildsycoca5", "kf5-", "command -v kbuildsycoca5", "kbuildsycoca5 --menutest"},
+#ifdef GNOME_MENU_READER
+      {"libgnome-menu-3", "gnome-", "true", Quote(GNOME_MENU_READER)},
+#endif
   };
   int ran = 0;
   for (const Reader &r : readers) {
