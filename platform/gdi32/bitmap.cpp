@@ -362,6 +362,25 @@ void Transfer(const Target &t, RECT dev, uint8_t code, uint32_t pattern, Sample 
   }
 }
 
+// SRCCOPY without stretching within one colour target with one clip rectangle (a window
+// scrolling its own pixels): each destination pixel takes the one (ox, oy) from it, the rows
+// taken in the order that reads every source row before it is written.
+void MoveRows(const Target &t, RECT dev, int ox, int oy) {
+  RECT r = dev;
+  OffsetRect(&r, t.dx, t.dy);
+  RECT from{-ox, -oy, t.width - ox, t.height - oy};  // where the source lies in the buffer
+  RECT i;
+  if (!IntersectRect(&r, &r, &from) || !IntersectRect(&i, &r, &t.clip[0])) return;
+  size_t bytes = size_t(i.right - i.left) * sizeof(uint32_t);
+  if (oy >= 0) {
+    for (int y = i.top; y < i.bottom; ++y)
+      std::memmove(t.Row(y) + i.left, t.Row(y + oy) + i.left + ox, bytes);
+  } else {
+    for (int y = i.bottom - 1; y >= i.top; --y)
+      std::memmove(t.Row(y) + i.left, t.Row(y + oy) + i.left + ox, bytes);
+  }
+}
+
 bool CheckRop(DWORD rop, uint8_t *code) {
   // The low word of a raster operation code is its encoding, checked loosely: the index byte
   // is what counts.
@@ -415,6 +434,11 @@ BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
     sh = -sh;
   }
   if (sw == 0 || sh == 0) return TRUE;
+  if (src == dst && code == 0xCC && !t.mono && dw == sw && dh == sh && !mirrorX && !mirrorY &&
+      t.clip.size() == 1) {
+    MoveRows(t, dev, sx - dev.left, sy - dev.top);
+    return TRUE;
+  }
   Source source;
   if (!ReadSource(*src, *dst, t.mono, sx, sy, sw, sh, &source)) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -196,6 +196,26 @@ COLORREF SystemColor(int index, bool *known) {
   return sysColorSource ? sysColorSource(index) : 0;
 }
 
+void FillHalftone(HDC hdc, const RECT &rect, COLORREF color) {
+  Dc *dc = FindDc(hdc);
+  Target t;
+  if (!dc || !MakeTarget(*dc, &t)) return;
+  uint32_t v = t.mono ? SnapMono(ToPixel(color)) : ToPixel(color);
+  // Logical (x, y) with x + y even; device and pixel offsets keep or flip that parity.
+  POINT d = ToDevice(*dc, rect.left, rect.top);
+  int px = d.x + t.dx, py = d.y + t.dy;
+  int parity = (rect.left + rect.top + px + py) & 1;
+  RECT r{px, py, px + (rect.right - rect.left), py + (rect.bottom - rect.top)};
+  for (const RECT &c : t.clip) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &c)) continue;
+    for (int y = i.top; y < i.bottom; ++y) {
+      uint32_t *row = t.Row(y);
+      for (int x = i.left + ((i.left + y + parity) & 1); x < i.right; x += 2) row[x] = v;
+    }
+  }
+}
+
 }  // namespace gdi
 
 using namespace gdi;

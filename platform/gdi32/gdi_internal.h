@@ -44,6 +44,10 @@ bool DecodeIconImage(const BYTE *data, size_t size, IconPixels *out);
 // transparent image.
 IconPixels ScaleIconPixels(const IconPixels &src, int w, int h);
 
+// Sets the pixels of a rectangle (logical coordinates) whose x + y is even to a colour, within
+// the DC's clip: the pixels that SetPixel would set one by one for a half-tone, in one pass.
+void FillHalftone(HDC hdc, const RECT &rect, COLORREF color);
+
 // The stock system font (SYSTEM_FONT) and the default GUI font.
 HFONT SystemFont();
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "canvas.h"
 
 TEST(BitBlt, RasterOperationsCombineSourcePatternAndDestination) {
@@ -69,6 +71,34 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmapScrolls) {
   for (int x = 0; x < 8; ++x) SetPixel(c.dc(), x, 0, RGB(x * 10, 0, 0));
   BitBlt(c.dc(), 2, 0, 6, 1, c.dc(), 0, 0, SRCCOPY);
   for (int x = 2; x < 8; ++x) EXPECT_EQ(c.At(x, 0), RGB((x - 2) * 10, 0, 0)) << x;
+}
+
+TEST(BitBlt, ScrollingWithinOneBitmapMovesEachPixelAsACopyWould) {
+  // Every direction, within a clip of one rectangle and of two, against what copying from the
+  // pixels as they were gives.
+  constexpr int w = 16, h = 12;
+  struct Case {
+    int dx, dy;
+    bool twoRects;
+  } cases[] = {{0, 3, false}, {0, -3, false}, {2, 1, false}, {-2, -1, false},
+               {5, 0, false}, {-5, 0, false}, {0, 3, true},  {1, -2, true}};
+  for (const Case &c : cases) {
+    Canvas canvas(w, h);
+    for (int i = 0; i < w * h; ++i) canvas.bits()[i] = uint32_t(i) * 0x010101u;
+    std::vector<uint32_t> before(canvas.bits(), canvas.bits() + w * h);
+    RECT clip{1, 1, w - 1, h - 1};
+    IntersectClipRect(canvas.dc(), clip.left, clip.top, clip.right, clip.bottom);
+    if (c.twoRects) ExcludeClipRect(canvas.dc(), 6, 0, 8, h);
+    EXPECT_TRUE(BitBlt(canvas.dc(), c.dx, c.dy, w, h, canvas.dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int sx = x - c.dx, sy = y - c.dy;
+        bool drawn = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom &&
+                     !(c.twoRects && x >= 6 && x < 8) && sx >= 0 && sx < w && sy >= 0 && sy < h;
+        uint32_t want = drawn ? before[size_t(sy * w + sx)] : before[size_t(y * w + x)];
+        ASSERT_EQ(canvas.bits()[y * w + x], want) << c.dx << "," << c.dy << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(StretchBlt, ScalesAndMirrors) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "canvas.h"
+#include "gdi32/gdi_internal.h"
 
 namespace {
 const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
@@ -155,6 +156,50 @@ TEST(Pixels, SetPixelReturnsTheColourSetAndRespectsTheClip) {
   EXPECT_EQ(SetPixel(mdc, 1, 0, RGB(50, 60, 70)), kBlack);
   DeleteDC(mdc);
   DeleteObject(mono);
+}
+
+TEST(Pixels, HalftoneFillSetsThePixelsThatSetPixelWould) {
+  // Rectangles and origins of either parity, within a clip, and a monochrome bitmap: against
+  // SetPixel on every pixel whose x + y is even.
+  struct Case {
+    POINT viewport;
+    RECT rect;
+    bool mono;
+  } cases[] = {{{0, 0}, {1, 1, 9, 7}, false},
+               {{1, 0}, {2, 3, 10, 8}, false},
+               {{0, 3}, {0, 0, 12, 10}, false},
+               {{-1, -2}, {3, 2, 7, 9}, false},
+               {{1, 1}, {0, 1, 11, 9}, true}};
+  for (const Case &c : cases) {
+    HDC dcs[2];
+    HBITMAP bitmaps[2];
+    for (int k = 0; k < 2; ++k) {
+      dcs[k] = CreateCompatibleDC(nullptr);
+      bitmaps[k] = c.mono ? CreateBitmap(12, 10, 1, 1, nullptr) : CreateCompatibleBitmap(dcs[k], 12, 10);
+      SelectObject(dcs[k], bitmaps[k]);
+      RECT all{0, 0, 12, 10};
+      FillRect(dcs[k], &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetViewportOrgEx(dcs[k], c.viewport.x, c.viewport.y, nullptr);
+      IntersectClipRect(dcs[k], 2, 1, 10, 8);
+    }
+    COLORREF color = c.mono ? RGB(40, 40, 40) : RGB(200, 30, 60);
+    gdi::FillHalftone(dcs[0], c.rect, color);
+    for (int y = c.rect.top; y < c.rect.bottom; ++y)
+      for (int x = c.rect.left + ((c.rect.left + y) & 1); x < c.rect.right; x += 2)
+        SetPixel(dcs[1], x, y, color);
+    for (HDC dc : dcs) {
+      SetViewportOrgEx(dc, 0, 0, nullptr);
+      SelectClipRgn(dc, nullptr);
+    }
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x)
+        ASSERT_EQ(GetPixel(dcs[0], x, y), GetPixel(dcs[1], x, y))
+            << c.viewport.x << "," << c.viewport.y << " at " << x << "," << y;
+    for (int k = 0; k < 2; ++k) {
+      DeleteDC(dcs[k]);
+      DeleteObject(bitmaps[k]);
+    }
+  }
 }
 
 TEST(BrushFills, FillFrameAndInvert) {
