@@ -490,7 +490,11 @@ extern "C" HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags) {
 extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
   Window *w = CheckWindow(hWnd);
   if (!w) return nullptr;
-  const std::vector<Window *> &siblings = w == Desktop() ? topLevels : (w->parent ? w->parent->children : topLevels);
+  // The desktop compared as made so far: Desktop() would measure the screen on every step of
+  // a walk over a dialog's controls.
+  bool isDesktop = w == desktop;
+  const std::vector<Window *> &siblings =
+      isDesktop ? topLevels : (w->parent ? w->parent->children : topLevels);
   auto pos = std::find(siblings.begin(), siblings.end(), w);
   switch (uCmd) {
     case GW_HWNDFIRST:
@@ -506,7 +510,7 @@ extern "C" HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
     case GW_OWNER:
       return w->owner ? w->owner->handle : nullptr;
     case GW_CHILD: {
-      const std::vector<Window *> &kids = w == Desktop() ? topLevels : w->children;
+      const std::vector<Window *> &kids = isDesktop ? topLevels : w->children;
       return kids.empty() ? nullptr : kids.front()->handle;
     }
     case GW_ENABLEDPOPUP:

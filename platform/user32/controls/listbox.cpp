@@ -7,6 +7,7 @@
 // and mouse, directory listing, message handlers, window procedure, DlgDir functions,
 // registration.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ struct ListBox {
   HWND hwnd = nullptr;
   HFONT font = nullptr;
   std::vector<Item> items;
+  int selectedCount = 0;   // items with `selected` set, so that LB_GETSELCOUNT need not look
   int curSel = -1;         // single-selection lists
   int caret = 0;           // the item with the focus rectangle
   int anchor = 0;          // where an extended (Shift) selection starts
@@ -182,11 +184,62 @@ void UpdateScrollBars(ListBox *lb) {
   }
 }
 
+// Whether the list shows whole on its surface: visible, with nothing of its own window or a
+// sibling over any part of its client area.
+bool ShowsWhole(ListBox *lb, HDC hdc, const RECT &rc) {
+  RECT box;
+  if (!IsWindowVisible(lb->hwnd) || GetClipBox(hdc, &box) != SIMPLEREGION || !EqualRect(&box, &rc))
+    return false;
+  RECT mine, theirs, overlap;
+  GetWindowRect(lb->hwnd, &mine);
+  for (HWND s = GetWindow(lb->hwnd, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT)) {
+    if (s == lb->hwnd || !IsWindowVisible(s)) continue;
+    GetWindowRect(s, &theirs);
+    if (IntersectRect(&overlap, &mine, &theirs)) return false;
+  }
+  return true;
+}
+
+// Moves the items that stay in view by dy pixels (up when positive) instead of drawing them
+// again: their pixels are copied, and only the strip uncovered, with whatever was already
+// waiting to be painted moved along, is invalidated. A list that does not show whole is
+// invalidated.
+void ScrollItems(ListBox *lb, int dy) {
+  if (!lb->redraw) return;
+  RECT rc = Client(lb);
+  int height = rc.bottom - rc.top;
+  HDC hdc = std::abs(dy) < height ? GetDC(lb->hwnd) : nullptr;
+  if (!hdc || !ShowsWhole(lb, hdc, rc)) {
+    if (hdc) ReleaseDC(lb->hwnd, hdc);
+    Invalidate(lb);
+    return;
+  }
+  RECT pending;
+  bool hasPending = GetUpdateRect(lb->hwnd, &pending, FALSE) != FALSE;
+  int width = rc.right - rc.left;
+  if (dy > 0)
+    BitBlt(hdc, rc.left, rc.top, width, height - dy, hdc, rc.left, rc.top + dy, SRCCOPY);
+  else
+    BitBlt(hdc, rc.left, rc.top - dy, width, height + dy, hdc, rc.left, rc.top, SRCCOPY);
+  ReleaseDC(lb->hwnd, hdc);
+  RECT uncovered = rc;
+  if (dy > 0)
+    uncovered.top = rc.bottom - dy;
+  else
+    uncovered.bottom = rc.top - dy;
+  Invalidate(lb, &uncovered);
+  if (hasPending) {
+    OffsetRect(&pending, 0, -dy);
+    Invalidate(lb, &pending);
+  }
+}
+
 void SetTop(ListBox *lb, int top) {
   top = std::clamp(top, 0, MaxTop(lb));
   if (top == lb->top) return;
+  int dy = ItemY(lb, top) - ItemY(lb, lb->top);
   lb->top = top;
-  Invalidate(lb);
+  ScrollItems(lb, dy);
   UpdateScrollBars(lb);
 }
 
@@ -430,6 +483,7 @@ LRESULT OnInsertString(ListBox *lb, int index, LPARAM value) {
 LRESULT OnDeleteString(ListBox *lb, int index) {
   if (!ValidIndex(lb, index)) return LB_ERR;
   SendDeleteItem(lb, index);
+  if (lb->items[static_cast<size_t>(index)].selected) --lb->selectedCount;
   lb->items.erase(lb->items.begin() + index);
   lb->topsDirty = true;
   if (!IsMultiple(lb)) {
@@ -449,6 +503,7 @@ LRESULT OnDeleteString(ListBox *lb, int index) {
 void ResetContent(ListBox *lb) {
   for (int i = 0; i < Count(lb); ++i) SendDeleteItem(lb, i);
   lb->items.clear();
+  lb->selectedCount = 0;
   lb->tops.clear();
   lb->topsDirty = true;
   lb->curSel = -1;
@@ -522,6 +577,7 @@ bool SetItemSelected(ListBox *lb, int index, bool selected) {
   Item &item = lb->items[static_cast<size_t>(index)];
   if (item.selected == selected || NoSelection(lb)) return false;
   item.selected = selected;
+  lb->selectedCount += selected ? 1 : -1;
   RedrawItemNow(lb, index, ODA_SELECT);
   return true;
 }
@@ -567,7 +623,7 @@ LRESULT OnSetCurSel(ListBox *lb, int index) {
 
 LRESULT OnGetSelCount(ListBox *lb) {
   if (!IsMultiple(lb)) return LB_ERR;
-  return std::count_if(lb->items.begin(), lb->items.end(), [](const Item &i) { return i.selected; });
+  return lb->selectedCount;
 }
 
 LRESULT OnGetSelItems(ListBox *lb, int max, int *out) {

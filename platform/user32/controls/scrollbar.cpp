@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "gdi32/gdi_internal.h"
 #include "user32/controls/controls.h"
 #include "user32/window_internal.h"  // the frame that holds the window bars
 #include "user32/painter.h"
@@ -154,9 +155,7 @@ void FillShaft(HDC hdc, const RECT &rc) {
     return;
   }
   FillRect(hdc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
-  COLORREF face = GetSysColor(COLOR_3DFACE);
-  for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left + ((rc.left + y) & 1); x < rc.right; x += 2) SetPixel(hdc, x, y, face);
+  gdi::FillHalftone(hdc, rc, GetSysColor(COLOR_3DFACE));
 }
 
 void DrawBar(HDC hdc, const RECT &bar, bool vertical, const BarInfo &b, bool enabled, Part pressed) {
@@ -431,10 +430,33 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 // ---- Window bars ----
 
+// What DrawBar makes of a bar in a given rectangle: two bars that look alike here draw the
+// same pixels there.
+struct BarLook {
+  RECT thumb{};
+  bool hasThumb = false, active = false;
+  UINT disabledArrows = 0;
+  Part pressed = Part::None;
+  bool operator==(const BarLook &o) const {
+    return EqualRect(&thumb, &o.thumb) && hasThumb == o.hasThumb && active == o.active &&
+           disabledArrows == o.disabledArrows && pressed == o.pressed;
+  }
+};
+
+BarLook LookOf(const RECT &bar, bool vertical, const BarInfo &b, bool enabled, Part pressed) {
+  Layout l = LayOut(bar, vertical, b, enabled);
+  return BarLook{l.thumb, l.hasThumb, enabled && Scrollable(b) && !b.unneeded, b.disabledArrows, pressed};
+}
+
 struct WindowBars {
   BarInfo horz, vert;
   Part pressed = Part::None;
   int pressedBar = -1;
+  // The bars as the frame last painted them (an empty rectangle: not shown), so that a
+  // change that moves no pixel (a position the thumb shows the same) paints nothing.
+  bool painted = false;
+  RECT paintedRect[2]{};  // by SB_HORZ, SB_VERT
+  BarLook paintedLook[2];
 };
 
 std::unordered_map<HWND, WindowBars> &AllWindowBars() {
@@ -480,6 +502,27 @@ void RedrawWindowBars(HWND hwnd) {
   if (Window *w = FromHandle(hwnd)) InvalidateNonClient(w);
 }
 
+Part PressedOn(const WindowBars &w, int bar) {
+  return w.pressedBar == bar ? w.pressed : Part::None;
+}
+
+// Whether painting the frame again would draw both bars as they were last painted.
+bool BarsAsPainted(HWND hwnd) {
+  WindowBars &w = BarsOf(hwnd);
+  if (!w.painted) return false;
+  bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  DWORD style = ControlStyle(hwnd);
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    const RECT &rect = w.paintedRect[bar];
+    bool shown = (style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    if (shown != !IsRectEmpty(&rect)) return false;
+    if (shown && !(LookOf(rect, bar == SB_VERT, bar == SB_VERT ? w.vert : w.horz, enabled,
+                          PressedOn(w, bar)) == w.paintedLook[bar]))
+      return false;
+  }
+  return true;
+}
+
 // A window bar shows while it is needed (or always, with SIF_DISABLENOSCROLL): showing and
 // hiding it is its style bit and a frame change.
 void ShowWindowBar(HWND hwnd, int bar, bool show) {
@@ -513,8 +556,13 @@ void PaintWindowScrollBars(HWND hwnd, HDC hdc, const RECT &vertRect, const RECT 
   bool enabled = IsWindowEnabled(hwnd) != FALSE;
   RECT v = vertRect, h = horzRect;
   bool hasV = !IsRectEmpty(&v), hasH = !IsRectEmpty(&h);
-  if (hasV) DrawBar(hdc, v, true, w.vert, enabled, w.pressedBar == SB_VERT ? w.pressed : Part::None);
-  if (hasH) DrawBar(hdc, h, false, w.horz, enabled, w.pressedBar == SB_HORZ ? w.pressed : Part::None);
+  if (hasV) DrawBar(hdc, v, true, w.vert, enabled, PressedOn(w, SB_VERT));
+  if (hasH) DrawBar(hdc, h, false, w.horz, enabled, PressedOn(w, SB_HORZ));
+  w.painted = true;
+  w.paintedRect[SB_VERT] = hasV ? v : RECT{};
+  w.paintedRect[SB_HORZ] = hasH ? h : RECT{};
+  w.paintedLook[SB_VERT] = LookOf(v, true, w.vert, enabled, PressedOn(w, SB_VERT));
+  w.paintedLook[SB_HORZ] = LookOf(h, false, w.horz, enabled, PressedOn(w, SB_HORZ));
 }
 
 // WM_NCLBUTTONDOWN on a window bar: the press is tracked here until the button comes up.
@@ -613,7 +661,7 @@ int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
     needed = true;
   }
   if (lpsi->fMask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL)) ShowWindowBar(hwnd, nBar, needed);
-  if (redraw) RedrawWindowBars(hwnd);
+  if (redraw && !BarsAsPainted(hwnd)) RedrawWindowBars(hwnd);
   return pos;
 }
 

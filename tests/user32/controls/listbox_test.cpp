@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "control_fixture.h"
 #include "display/headless/headless.h"
@@ -357,6 +358,111 @@ TEST_F(ListBoxTest, FourThousandVariableItemsDrawOnlyWhatShows) {
   ASSERT_TRUE(GetScrollInfo(lb, SB_VERT, &si));
   EXPECT_EQ(si.nMax, 3999);
   EXPECT_EQ(si.nPos, static_cast<int>(SendMessage(lb, LB_GETTOPINDEX, 0, 0)));
+}
+
+TEST_F(ListBoxTest, ScrollingShowsWhatAFullRepaintShowsAndDrawsOnlyWhatItUncovers) {
+  // Strings scrolled each way, the caret's item deselected below the last shown, and pixels
+  // waiting to be painted when the list scrolls: each time as the whole list drawn again.
+  HWND lb = MakeList(WS_VSCROLL | LBS_MULTIPLESEL, 100);
+  for (int i = 0; i < 60; ++i)
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)("item " + std::to_string(i)).c_str());
+  SendMessage(lb, LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 59));
+  SetFocus(lb);
+  Pump();
+  RECT rc;
+  GetClientRect(lb, &rc);
+  auto pixels = [&] {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < rc.bottom; ++y)
+      for (int x = 0; x < rc.right; ++x) out.push_back(PixelAt(lb, x, y));
+    return out;
+  };
+  auto top = [&] { return static_cast<int>(SendMessage(lb, LB_GETTOPINDEX, 0, 0)); };
+  int shown = rc.bottom / static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
+  struct Case {
+    const char *what;
+    std::function<void()> act;
+  } cases[] = {
+      {"a line down", [&] { SendMessage(lb, WM_VSCROLL, SB_LINEDOWN, 0); }},
+      {"three lines down", [&] { SendMessage(lb, LB_SETTOPINDEX, top() + 3, 0); }},
+      {"a line up", [&] { SendMessage(lb, WM_VSCROLL, SB_LINEUP, 0); }},
+      {"a page down", [&] { SendMessage(lb, WM_VSCROLL, SB_PAGEDOWN, 0); }},
+      {"the item below the last shown deselected", [&] { SendMessage(lb, LB_SETSEL, FALSE, top() + shown); }},
+      {"pixels waiting to be painted",
+       [&] {
+         RECT stale{0, 20, 60, 30};
+         HDC dc = GetDC(lb);
+         FillRect(dc, &stale, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         ReleaseDC(lb, dc);
+         InvalidateRect(lb, &stale, TRUE);
+         SendMessage(lb, WM_VSCROLL, SB_LINEDOWN, 0);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    int before = top();
+    c.act();
+    Pump();
+    EXPECT_NE(top(), before);
+    std::vector<uint32_t> scrolled = pixels();
+    InvalidateRect(lb, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(scrolled, pixels());
+  }
+  // An owner-drawn list scrolled by a line draws the item that comes into view, not the others.
+  measureHeight_ = 16;
+  HWND drawn =
+      Create("ListBox", nullptr, LBS_OWNERDRAWFIXED | WS_VSCROLL | WS_BORDER, 170, 10, 150, 100, kId + 1);
+  for (ULONG_PTR i = 0; i < 60; ++i) SendMessage(drawn, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
+  Pump();
+  owner_.clear();
+  SendMessage(drawn, WM_VSCROLL, SB_LINEDOWN, 0);
+  Pump();
+  ASSERT_EQ(SendMessage(drawn, LB_GETTOPINDEX, 0, 0), 1);
+  RECT client;
+  GetClientRect(drawn, &client);
+  size_t draws = 0;
+  for (const OwnerMessage &m : owner_) {
+    if (m.message != WM_DRAWITEM) continue;
+    ++draws;
+    EXPECT_GE(m.draw.rcItem.bottom, client.bottom - 16) << "item " << m.draw.itemID;
+  }
+  EXPECT_GE(draws, 1u);
+  EXPECT_LE(draws, 2u);
+}
+
+TEST_F(ListBoxTest, SelectedCountFollowsEveryChange) {
+  // The count against the selected items listed, after each way the selection or the items
+  // change, in a multiple and an extended list.
+  for (DWORD style : {DWORD(LBS_MULTIPLESEL), DWORD(LBS_EXTENDEDSEL)}) {
+    HWND lb = MakeList(style, 100, {"a", "b", "c", "d", "e", "f"});
+    struct Case {
+      const char *what;
+      std::function<void()> act;
+    } cases[] = {
+        {"a range selected", [&] { SendMessage(lb, LB_SELITEMRANGE, TRUE, MAKELPARAM(1, 4)); }},
+        {"one deselected", [&] { SendMessage(lb, LB_SETSEL, FALSE, 2); }},
+        {"one selected twice",
+         [&] {
+           SendMessage(lb, LB_SETSEL, TRUE, 0);
+           SendMessage(lb, LB_SETSEL, TRUE, 0);
+         }},
+        {"a selected item deleted", [&] { SendMessage(lb, LB_DELETESTRING, 1, 0); }},
+        {"an item not selected deleted", [&] { SendMessage(lb, LB_DELETESTRING, 1, 0); }},
+        {"an item inserted", [&] { SendMessage(lb, LB_INSERTSTRING, 0, (LPARAM) "g"); }},
+        {"all selected", [&] { SendMessage(lb, LB_SETSEL, TRUE, -1); }},
+        {"a click on an item", [&] { ClickItem(lb, 2); }},
+        {"the items removed", [&] { SendMessage(lb, LB_RESETCONTENT, 0, 0); }},
+        {"items added after", [&] { SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "h"); }},
+    };
+    for (const Case &c : cases) {
+      c.act();
+      Pump();
+      EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), static_cast<LRESULT>(Selected(lb).size()))
+          << c.what << " (style " << std::hex << style << ")";
+    }
+    DestroyWindow(lb);
+  }
 }
 
 TEST_F(ListBoxTest, ScrollBarsWheelAndHorizontalExtent) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "control_fixture.h"
 #include "display/headless/headless.h"
 
@@ -22,6 +25,19 @@ LRESULT CALLBACK ScrollTargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 class ScrollBarTest : public ControlTest {
  protected:
+  // A child window of the ScrollTarget class, which records its WM_xSCROLL messages.
+  HWND ScrollTarget(DWORD style) {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = ScrollTargetProc;
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      wc.lpszClassName = "ScrollTarget";
+      registered = RegisterClass(&wc) != 0;
+    }
+    return CreateWindowEx(0, "ScrollTarget", nullptr, WS_CHILD | style, 10, 10, 200, 150, parent_, nullptr,
+                          nullptr, nullptr);
+  }
   std::vector<int> Codes(const std::vector<std::pair<UINT, WPARAM>> &list) {
     std::vector<int> out;
     for (const auto &s : list) out.push_back(LOWORD(s.second));
@@ -102,17 +118,7 @@ TEST_F(ScrollBarTest, ClicksAndDragsSendTheirSequences) {
 }
 
 TEST_F(ScrollBarTest, WindowBarsShowWhenNeededAndSendToTheWindow) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ScrollTargetProc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "ScrollTarget";
-    ASSERT_TRUE(RegisterClass(&wc));
-    registered = true;
-  }
-  HWND w = CreateWindowEx(0, "ScrollTarget", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER, 10, 10, 200,
-                          150, parent_, nullptr, nullptr, nullptr);
+  HWND w = ScrollTarget(WS_VISIBLE | WS_VSCROLL | WS_BORDER);
   ASSERT_TRUE(w);
   RECT before;
   GetClientRect(w, &before);
@@ -138,11 +144,72 @@ TEST_F(ScrollBarTest, WindowBarsShowWhenNeededAndSendToTheWindow) {
   Pump();
   EXPECT_EQ(Codes(gWindowScrolls), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
   // A window that never had bars reports none.
-  HWND plain = CreateWindowEx(0, "ScrollTarget", nullptr, WS_CHILD, 0, 0, 10, 10, parent_, nullptr, nullptr, nullptr);
+  HWND plain = ScrollTarget(0);
   SCROLLINFO got{sizeof(got), SIF_ALL};
   SetLastError(0);
   EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &got));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SCROLLBARS));
+}
+
+TEST_F(ScrollBarTest, WindowBarsShowEveryChangeAsAFreshFrameWould) {
+  // Positions that move the thumb and ones too small to, a change made without redrawing and
+  // then redrawn, and a disabled window: each time the bars look as the frame painted afresh.
+  HWND w = ScrollTarget(WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+  ASSERT_TRUE(w);
+  SCROLLINFO range{sizeof(range), SIF_RANGE | SIF_PAGE, 0, 3999, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &range, TRUE);
+  SetScrollInfo(w, SB_HORZ, &range, TRUE);
+  Pump();
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  auto frame = [&] {  // the window's pixels outside its client area, from its client origin
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    std::vector<uint32_t> out;
+    for (int y = wr.top; y < wr.bottom; ++y)
+      for (int x = wr.left; x < wr.right; ++x) {
+        int cx = x - origin.x, cy = y - origin.y;
+        if (cx < 0 || cy < 0 || cx >= cr.right || cy >= cr.bottom) out.push_back(PixelAt(w, cx, cy));
+      }
+    return out;
+  };
+  auto setPos = [&](int bar, int pos, BOOL redraw) {
+    SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(w, bar, &si, redraw);
+  };
+  struct Case {
+    const char *what;
+    std::function<void()> act;
+  } cases[] = {
+      {"one position down", [&] { setPos(SB_VERT, 1, TRUE); }},
+      {"to the middle", [&] { setPos(SB_VERT, 2000, TRUE); }},
+      {"one position on", [&] { setPos(SB_VERT, 2001, TRUE); }},
+      {"set without redrawing, then redrawn",
+       [&] {
+         setPos(SB_VERT, 3500, FALSE);
+         setPos(SB_VERT, 3500, TRUE);
+       }},
+      {"the other bar set without redrawing, then this one redrawn",
+       [&] {
+         setPos(SB_HORZ, 3000, FALSE);
+         setPos(SB_VERT, 3500, TRUE);
+       }},
+      {"the window disabled",
+       [&] {
+         EnableWindow(w, FALSE);
+         setPos(SB_VERT, 3501, TRUE);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    Pump();
+    std::vector<uint32_t> shown = frame();
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    Pump();
+    EXPECT_EQ(shown, frame());
+  }
 }
 
 TEST_F(ScrollBarTest, Screenshots) {
