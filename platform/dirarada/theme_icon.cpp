@@ -6,10 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -63,11 +65,51 @@ std::string IniValue(const std::string &path, const std::string &section, const 
   return "";
 }
 
+// What tells a settings file's contents apart cheaply: its identity, size and time (all zero
+// when it is missing).
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const FileStamp &o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const std::string &path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) stamp = FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  return stamp;
+}
+
+// A file changed in the last two seconds may change again within its time's resolution
+// unseen: it is read again rather than trusted.
+bool Settled(const FileStamp &stamp) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - stamp.modified.tv_sec > 2;
+}
+
+// The theme named by the settings files, read again only when one of them has changed: an
+// add costs two stats rather than two files opened and parsed. Called under ThemeIconFor's lock.
 std::string DesktopTheme() {
   std::string config = Environment("XDG_CONFIG_HOME", Environment("HOME", "/") + "/.config");
-  std::string theme = IniValue(config + "/gtk-3.0/settings.ini", "Settings", "gtk-icon-theme-name");
-  if (theme.empty()) theme = IniValue(config + "/kdeglobals", "Icons", "Theme");
-  return PlainName(theme) ? theme : "";
+  std::string gtk = config + "/gtk-3.0/settings.ini", kde = config + "/kdeglobals";
+  static std::string readFrom, theme;
+  static FileStamp gtkStamp, kdeStamp;
+  FileStamp gtkNow = StampOf(gtk), kdeNow = StampOf(kde);
+  if (readFrom == config && gtkNow == gtkStamp && kdeNow == kdeStamp && Settled(gtkNow) && Settled(kdeNow))
+    return theme;
+  theme = IniValue(gtk, "Settings", "gtk-icon-theme-name");
+  if (theme.empty()) theme = IniValue(kde, "Icons", "Theme");
+  if (!PlainName(theme)) theme.clear();
+  readFrom = config;
+  gtkStamp = gtkNow;
+  kdeStamp = kdeNow;
+  return theme;
 }
 
 std::vector<std::string> Entries(const std::string &folder) {

@@ -773,6 +773,47 @@ TEST_F(DesktopTest, NativeProgramGetsItsThemeIcon) {
   EXPECT_FALSE(fs::exists(top_ / "home/data/icons/hicolor"));
 }
 
+TEST_F(DesktopTest, ThemeIconFollowsTheSettingsFileAsItChanges) {
+  // The theme named by settings.ini, read again whenever the file changes (here to a name of
+  // the same length, and with times well in the past, so that only its stamp tells), and
+  // when it goes.
+  for (const char *theme : {"ThemeA", "ThemeB"}) {
+    fs::create_directories(top_ / "home/data/icons" / theme / "scalable/apps");
+    std::ofstream(top_ / "home/data/icons" / theme / "scalable/apps" / (std::string("only") + theme + ".svg"))
+        << "<svg/>";
+  }
+  fs::create_directories(top_ / "home/config/gtk-3.0");
+  fs::path settings = top_ / "home/config/gtk-3.0/settings.ini";
+  auto name = [&](const char *theme, int secondsAgo) {
+    std::ofstream(settings) << "[Settings]\ngtk-icon-theme-name=" << theme << "\n";
+    fs::last_write_time(settings, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+  };
+  struct Case {
+    std::function<void()> settle;
+    const char *program, *icon;
+  } cases[] = {
+      {[&] { name("ThemeA", 60); }, "onlyThemeA", "onlyThemeA"},
+      {[] {}, "onlyThemeA", "onlyThemeA"},
+      {[&] { name("ThemeB", 30); }, "onlyThemeA", ""},
+      {[] {}, "onlyThemeB", "onlyThemeB"},
+      {[&] { fs::remove(settings); }, "onlyThemeB", ""},
+  };
+  ASSERT_TRUE(Exec("[CreateGroup(Themes,0)]"));
+  unsigned k = 0;
+  for (const Case &c : cases) {
+    c.settle();
+    fs::path program = top_ / "bin" / c.program;
+    if (!fs::exists(program)) fs::copy_file(program_, program);
+    std::string platform;
+    ASSERT_TRUE(kernel32::PosixToPlatform(program.c_str(), &platform));
+    ASSERT_TRUE(Exec("[AddItem(" + platform + ")]"));
+    std::string entry = ReadFile(top_ / "home/data/applications/tavrik/u1" / ("i" + std::to_string(++k) + ".desktop"));
+    size_t at = entry.find("\nIcon=");
+    EXPECT_EQ(at == std::string::npos ? "" : entry.substr(at + 6, entry.find('\n', at + 1) - at - 6), c.icon)
+        << "item " << k << ": " << entry;
+  }
+}
+
 // The desktops' own menu readers, each with XDG_MENU_PREFIX as its desktop sets it, list
 // each group with exactly its items (by desktop-file id; an absent reader is skipped).
 TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
