@@ -1,9 +1,11 @@
 // FindFirstFile, FindNextFile, FindClose. A find reads its directory once, front to back
 // (getdents64 into a buffer of its own, in the file system's order), and asks for a file's
-// details (statx) only when its name matches the pattern. "." and ".." are reported, as the
-// platform's file systems list them, in every directory but a drive's root. Names holding '\',
-// which no platform path can carry, are left out. Creation time is the birth time where the file
-// system keeps one, else the earlier of the change and modification times.
+// details (statx) only when its name matches the pattern; or it takes the directory's listing
+// from the read-ahead (find_ahead.h), made while the caller worked in the directory above and
+// still what the directory holds. "." and ".." are reported, as the platform's file systems list
+// them, in every directory but a drive's root. Names holding '\', which no platform path can
+// carry, are left out. Creation time is the birth time where the file system keeps one, else the
+// earlier of the change and modification times.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +16,7 @@
 
 #include <memory>
 
-#include "kernel32/files.h"
+#include "kernel32/find_ahead.h"
 #include "kernel32/handles.h"
 #include "kernel32/paths.h"
 #include "kernel32/wildcard.h"
@@ -22,16 +24,11 @@
 namespace kernel32 {
 namespace {
 
-constexpr DWORD kReparseTagMountPoint = 0xA0000003;
-constexpr DWORD kReparseTagSymlink = 0xA000000C;
-
 constexpr size_t kBufferSize = 32768;
 
-// What a record needs: type, permissions, size and the times. Attributes are taken as cached
-// where a network file system keeps them, as a directory listing's are.
-constexpr unsigned kStatxMask =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_CTIME | STATX_BTIME;
-constexpr int kStatxFlags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+bool IsDots(const char *name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
 
 struct FindState : HandleObject {
   explicit FindState(std::string_view pattern) : wildcard(pattern) {}
@@ -41,6 +38,7 @@ struct FindState : HandleObject {
   const char *NextName(int *err) {
     *err = 0;
     if (pos >= length) {
+      if (!buffer) buffer.reset(new char[kBufferSize]);
       ssize_t n = getdents64(fd, buffer.get(), kBufferSize);
       if (n <= 0) {
         if (n < 0) *err = readError = errno;
@@ -48,80 +46,93 @@ struct FindState : HandleObject {
       }
       length = static_cast<size_t>(n);
       pos = 0;
+      if (!ahead.key.empty()) NoteSubdirectories();
     }
     const dirent64 *e = reinterpret_cast<const dirent64 *>(buffer.get() + pos);
     pos += e->d_reclen;
     return e->d_name;
   }
 
-  // The directory's own file system, asked for once, when a subdirectory needs it.
-  dev_t Device() {
-    if (!haveDevice) {
-      struct stat st;
-      device = fstat(fd, &st) == 0 ? st.st_dev : 0;
-      haveDevice = true;
+  // A walk's fresh listing tells the read-ahead the subdirectories of each buffer it reads.
+  void NoteSubdirectories() {
+    std::vector<std::pair<std::string_view, uint64_t>> subdirs;
+    for (size_t p = 0; p < length;) {
+      const dirent64 *e = reinterpret_cast<const dirent64 *>(buffer.get() + p);
+      p += e->d_reclen;
+      if (e->d_type == DT_DIR && !IsDots(e->d_name) && !strchr(e->d_name, '\\'))
+        subdirs.emplace_back(e->d_name, e->d_ino);
     }
-    return device;
+    kernel32::NoteSubdirectories(&ahead, posixDir, device, subdirs);
   }
 
   std::shared_ptr<DirDescriptor> dir;  // the current directory's kept descriptor, or its own
   int fd = -1;                         // dir's
-  std::unique_ptr<char[]> buffer{new char[kBufferSize]};
+  std::unique_ptr<char[]> buffer;
   size_t length = 0, pos = 0;
-  dev_t device = 0;  // to tell mount points
-  bool haveDevice = false;
-  bool isRoot = false;  // a drive's root lists no "." and ".."
-  int readError = 0;    // errno of a failed read
+  struct statx self = {};  // the directory's, asked when the find began
+  dev_t device = 0;        // to tell mount points
+  bool isRoot = false;     // a drive's root lists no "." and ".."
+  int readError = 0;       // errno of a failed read
   Wildcard wildcard;
+  std::string posixDir;  // a fresh walk's, for the subdirectories it notes
+  AheadTicket ahead;     // a read-ahead listing, when there is one
+  size_t next = 0;       // its next entry
+  size_t nextKnown = 0;  // and the next of its known records
 };
 
+// Asks for a name's details now and fills the record; false when the name is gone.
 bool Fill(FindState &f, const char *name, WIN32_FIND_DATAA *data) {
-  const int fd = f.fd;
   std::string_view n = name;
   struct statx sx;
+  bool isLink = false;
   if (n == ".") {
     // The directory itself: asked of the open descriptor, with no name to look up.
-    if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kStatxMask, &sx) != 0) return false;
-    if (!f.haveDevice) {
-      f.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-      f.haveDevice = true;
-    }
-  } else if (statx(fd, name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &sx) != 0) {
+    if (statx(f.fd, "", AT_EMPTY_PATH | kFindStatxFlags, kFindStatxMask, &sx) != 0) return false;
+  } else if (!StatFindEntry(f.fd, name, &sx, &isLink)) {
     return false;
   }
-  const bool isLink = S_ISLNK(sx.stx_mode);
-  if (isLink) {
-    struct statx target;
-    if (statx(fd, name, kStatxFlags, kStatxMask, &target) == 0) sx = target;
-  }
-  struct stat st = {};
-  st.st_mode = sx.stx_mode;
-  const bool dotEntry = n == "." || n == "..";
-  const bool isMountPoint = !isLink && !dotEntry && S_ISDIR(sx.stx_mode) &&
-                            makedev(sx.stx_dev_major, sx.stx_dev_minor) != f.Device();
-
-  memset(data, 0, sizeof *data);
-  data->dwFileAttributes = AttributesOf(st, n, isLink, isMountPoint);
-  if (isLink) data->dwReserved0 = kReparseTagSymlink;
-  if (isMountPoint) data->dwReserved0 = kReparseTagMountPoint;
-  auto ts = [](const statx_timestamp &t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
-  const statx_timestamp &made =
-      (sx.stx_mask & STATX_BTIME) ? sx.stx_btime
-                                  : (sx.stx_ctime.tv_sec < sx.stx_mtime.tv_sec ? sx.stx_ctime : sx.stx_mtime);
-  data->ftCreationTime = FileTimeFromTimespec(ts(made));
-  data->ftLastAccessTime = FileTimeFromTimespec(ts(sx.stx_atime));
-  data->ftLastWriteTime = FileTimeFromTimespec(ts(sx.stx_mtime));
-  if (!S_ISDIR(sx.stx_mode)) {
-    data->nFileSizeHigh = static_cast<DWORD>(sx.stx_size >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(sx.stx_size & 0xFFFFFFFFu);
-  }
-  memcpy(data->cFileName, name, n.size() + 1);  // Linux names have at most 255 bytes
+  ToFindData(RecordFromStatx(sx, n, isLink, f.device), n, data);
   return true;
+}
+
+// The next record of a read-ahead listing, filtered as a fresh listing is; names the listing did
+// not keep a record of are asked now.
+bool NextFromListing(FindState &f, WIN32_FIND_DATAA *data) {
+  const AheadListing &l = *f.ahead.listing;
+  const auto &known = f.ahead.known;
+  while (f.next < l.entries.size()) {
+    const uint32_t index = static_cast<uint32_t>(f.next++);
+    const AheadEntry &e = l.entries[index];
+    const char *name = l.Name(e);
+    if (IsDots(name) && f.isRoot) continue;
+    if (!f.wildcard.Matches(name)) continue;
+    if (strchr(name, '\\')) continue;
+    switch (e.kind) {
+      case AheadEntry::kRecord:
+        ToFindData(e.record, name, data);
+        return true;
+      case AheadEntry::kSelf:
+        ToFindData(RecordFromStatx(f.self, name, false, f.device), name, data);
+        return true;
+      case AheadEntry::kParent:
+      case AheadEntry::kAskAgain:
+        while (f.nextKnown < known.size() && known[f.nextKnown].first < index) ++f.nextKnown;
+        if (f.nextKnown < known.size() && known[f.nextKnown].first == index) {
+          ToFindData(known[f.nextKnown].second, name, data);
+          return true;
+        }
+        if (Fill(f, name, data)) return true;
+        break;
+    }
+  }
+  SetLastError(ERROR_NO_MORE_FILES);
+  return false;
 }
 
 // Moves to the next entry that matches and fills the record. False at the end or on a read
 // error, with the last error set to ERROR_NO_MORE_FILES or the error.
 bool Next(FindState &f, WIN32_FIND_DATAA *data) {
+  if (f.ahead.listing) return NextFromListing(f, data);
   for (;;) {
     int err;
     const char *name = f.NextName(&err);
@@ -129,7 +140,7 @@ bool Next(FindState &f, WIN32_FIND_DATAA *data) {
       SetLastError(err ? ErrorFromErrno(err) : ERROR_NO_MORE_FILES);
       return false;
     }
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) && f.isRoot) continue;
+    if (IsDots(name) && f.isRoot) continue;
     if (!f.wildcard.Matches(name)) continue;
     if (strchr(name, '\\')) continue;
     if (Fill(f, name, data)) return true;  // an entry gone since it was listed is passed over
@@ -187,6 +198,16 @@ extern "C" HANDLE WINAPI FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpF
     return INVALID_HANDLE_VALUE;
   }
   state->fd = state->dir->fd;
+  // The directory's own details: what a read-ahead listing is checked against, and "." in it.
+  if (statx(state->fd, "", AT_EMPTY_PATH | kFindStatxFlags, kFindStatxMask, &state->self) == 0) {
+    state->device = makedev(state->self.stx_dev_major, state->self.stx_dev_minor);
+    const bool walk = HasWildcard(pattern);
+    state->ahead = TakeAheadListing(state->self, walk);
+    if (walk && !state->ahead.listing) state->posixDir = posixDir;
+  } else {
+    struct stat st;
+    if (fstat(state->fd, &st) == 0) state->device = st.st_dev;
+  }
   if (!Next(*state, lpFindFileData)) {
     if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
     // The open current directory removed since it was entered: as if it were looked up again.
