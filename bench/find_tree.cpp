@@ -2,13 +2,15 @@
 // tree: 80,000 entries in 6,700 directories, made in a temporary folder. The search walks as a
 // classic directory search does: make the directory current, list "*.EXE" there, then list "*"
 // and descend into each subdirectory with SetCurrentDirectory, coming back with "..". Both run
-// on a warm cache; the median of several runs of each is printed with their ratio.
-// Usage: find_tree [runs]
+// on a warm cache, or with "cold" each after the page cache is dropped (which needs root); the
+// median of several runs of each is printed with their ratio.
+// Usage: find_tree [runs] [cold]
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -82,6 +84,16 @@ void SearchSubdirectories(const char *mask) {
   FindClose(h);
 }
 
+// Writes back and drops the page cache, dentries and inodes, so the next run reads the disk.
+bool DropCaches() {
+  sync();
+  int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, "3\n", 2) == 2;
+  close(fd);
+  return ok;
+}
+
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
@@ -116,6 +128,11 @@ double RunFind(const std::string &root, long *lines) {
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 7;
   if (runs < 1) runs = 1;
+  const bool cold = argc > 2 && !strcmp(argv[2], "cold");
+  if (cold && !DropCaches()) {
+    fprintf(stderr, "the page cache cannot be dropped here (writing /proc/sys/vm/drop_caches needs root)\n");
+    return 3;
+  }
   std::string top = (std::filesystem::temp_directory_path() / "find-tree-XXXXXX").string();
   if (!mkdtemp(top.data())) return 1;
   std::string root = top + "/tree";
@@ -130,14 +147,16 @@ int main(int argc, char **argv) {
 
   std::vector<double> ours, theirs;
   long findCount = 0;
-  for (int run = 0; run <= runs; ++run) {  // run 0 only warms the cache
+  for (int run = cold ? 1 : 0; run <= runs; ++run) {  // run 0 only warms the cache
     found = 0;
+    if (cold) DropCaches();
     auto start = std::chrono::steady_clock::now();
     if (!SetCurrentDirectory(platformRoot.c_str())) return 1;
     SearchFiles("*.EXE");
     SearchSubdirectories("*.EXE");
     SetCurrentDirectory(saved);
     double t = Seconds(std::chrono::steady_clock::now() - start);
+    if (cold) DropCaches();
     double f = RunFind(root, &findCount);
     if (f < 0) {
       fprintf(stderr, "find could not be started\n");
@@ -149,7 +168,7 @@ int main(int argc, char **argv) {
     }
   }
   double a = Median(ours), b = Median(theirs);
-  printf("tree: %d directories, %d entries\n", kDirectories, kEntries);
+  printf("tree: %d directories, %d entries, %s cache\n", kDirectories, kEntries, cold ? "cold" : "warm");
   printf("FindFirstFile search: %ld matches, median %.1f ms of %d runs\n", found, a * 1000, runs);
   printf("find -iname '*.exe':  %ld matches, median %.1f ms of %d runs\n", findCount, b * 1000, runs);
   printf("ratio (search / find): %.2f\n", a / b);
