@@ -835,6 +835,12 @@ TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
 #ifdef GNOME_MENU_READER
       {"libgnome-menu-3", "gnome-", "true", Quote(GNOME_MENU_READER)},
 #endif
+#ifdef GARCON_MENU_READER
+      {"garcon", "xfce-", "true", Quote(GARCON_MENU_READER)},
+#endif
+#ifdef MENU_CACHE_READER
+      {"libmenu-cache", "lxde-", "true", Quote(MENU_CACHE_READER)},
+#endif
   };
   int ran = 0;
   for (const Reader &r : readers) {
