@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -394,19 +395,28 @@ TEST_F(StoreTest, ItemIconIsWrittenAsPng) {
   EXPECT_FALSE(fs::exists(png));
 }
 
-// Two processes adding to one group at the same time lose nothing.
+// Two processes adding to one group at the same time lose nothing. They are this test program
+// started again, not forked: a fork of a process whose other threads hold locks (the store's
+// refresh thread among them) can leave the child waiting on a lock forever. Each runs
+// StoreChild.AddsItems.
+constexpr int kItemsPerProcess = 25;  // 50 lines fit the 8192-byte contents text
+
 TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
   ASSERT_TRUE(Exec("[CreateGroup(Busy,0)]"));
-  const int perProcess = 25;  // 50 lines fit the 8192-byte contents text
+  std::vector<std::string> environment;
+  for (char **e = environ; *e; e++) environment.push_back(*e);
+  environment.push_back("TAVRIK_STORE_PROGRAM=" + platformProgram_);
   pid_t children[2];
   for (int c = 0; c < 2; c++) {
-    children[c] = fork();
-    if (children[c] == 0) {
-      bool ok = ConnectToProgman() && Exec("[CreateGroup(Busy,0)]");
-      for (int i = 0; ok && i < perProcess; i++)
-        ok = Exec("[AddItem(" + platformProgram_ + ",P" + std::to_string(c) + "-" + std::to_string(i) + ")]");
-      _exit(ok ? 0 : 1);
-    }
+    std::vector<std::string> childEnvironment = environment;
+    childEnvironment.push_back("TAVRIK_STORE_CHILD=" + std::to_string(c));
+    std::vector<char *> envp;
+    for (std::string &text : childEnvironment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    char filter[] = "--gtest_filter=StoreChild.AddsItems";
+    char self[] = "/proc/self/exe";
+    char *argv[] = {self, filter, nullptr};
+    ASSERT_EQ(posix_spawn(&children[c], self, nullptr, nullptr, argv, envp.data()), 0);
   }
   for (pid_t child : children) {
     int status = 0;
@@ -417,13 +427,27 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
   EXPECT_NE(contents.find(",50,1\n"), std::string::npos) << contents;
   for (int c = 0; c < 2; c++) {
     size_t last = 0;
-    for (int i = 0; i < perProcess; i++) {
+    for (int i = 0; i < kItemsPerProcess; i++) {
       size_t at = contents.find("\"P" + std::to_string(c) + "-" + std::to_string(i) + "\",");
       ASSERT_NE(at, std::string::npos);
       EXPECT_GT(at, last) << "each process's items stay in the order it added them";
       last = at;
     }
   }
+}
+
+// Started by ConcurrentAddsLoseNothing, in the store it names: adds its items to "Busy".
+TEST(StoreChild, AddsItems) {
+  const char *child = getenv("TAVRIK_STORE_CHILD");
+  const char *program = getenv("TAVRIK_STORE_PROGRAM");
+  if (!child || !program) GTEST_SKIP() << "started only by StoreTest.ConcurrentAddsLoseNothing";
+  ASSERT_TRUE(ConnectToProgman());
+  ASSERT_TRUE(ProgmanExecuteString("[CreateGroup(Busy,0)]", 0));
+  for (int i = 0; i < kItemsPerProcess; i++) {
+    std::string command = "[AddItem(" + std::string(program) + ",P" + child + "-" + std::to_string(i) + ")]";
+    ASSERT_TRUE(ProgmanExecuteString(command.c_str(), 0)) << command;
+  }
+  DisconnectFromProgman();
 }
 
 // A process killed at any step of an add or a create leaves a store that the next connect

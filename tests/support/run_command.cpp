@@ -12,6 +12,11 @@ namespace testsupport {
 
 bool RunCommand(const std::vector<std::string> &argv, std::string *output) {
   if (argv.empty()) return false;
+  // The argument list is made before the fork: the child of a process with other threads may
+  // not allocate, since another thread may have held the allocator's lock at the fork.
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
   pid_t pid = fork();
@@ -26,9 +31,6 @@ bool RunCommand(const std::vector<std::string> &argv, std::string *output) {
     if (devnull >= 0) dup2(devnull, 2);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    std::vector<char *> args;
-    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }
