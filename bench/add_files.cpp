@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "timing.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -27,6 +28,8 @@
 #include "statusbar.h"
 #include "tavrik.h"
 
+using bench::Median;
+
 namespace {
 
 constexpr int kItems = MAX_FOUND;  // 3,999: as many as the found table holds
@@ -38,10 +41,6 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The process's processor time in milliseconds: in the program itself and in the kernel.
 struct Cpu {

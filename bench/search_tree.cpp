@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include "timing.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -21,7 +22,10 @@
 #include "statusbar.h"
 #include "tavrik.h"
 
-extern char **environ;
+
+using bench::Median;
+using bench::RunFind;
+using bench::Seconds;
 
 namespace {
 
@@ -61,31 +65,8 @@ void MakeTree(const std::string &root) {
   }
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
-double RunFind(const std::string &root, long *lines) {
-  std::string out = root + "/../find-out.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const char *argv[] = {"find", root.c_str(), "-iname", "*.exe", nullptr};
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char **>(argv), environ) != 0) return -1;
-  int status;
-  waitpid(pid, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream in(out);
-  *lines = 0;
-  for (std::string line; std::getline(in, line);) ++*lines;
-  return Seconds(end - start);
-}
 
 }  // namespace
 

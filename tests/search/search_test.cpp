@@ -285,8 +285,8 @@ class DriveSearchTest : public SearchTest {
     std::string table = "28 1 254:0 / / rw - ext4 /dev/vda rw\n40 28 8:17 / " + dir_.path() +
                         "/d rw - ext4 /dev/sdb1 rw\n41 28 8:33 / " + dir_.path() + "/e rw - ext4 /dev/sdc1 rw\n";
     kernel32::SetMountInfoForTesting(table.c_str());
-    char spec[] = "*.*";
-    DlgDirList(MainDialog, spec, IDC_DRIVES, 0, DDL_DRIVES | DDL_EXCLUSIVE);
+    char pattern[] = "*.*";
+    DlgDirList(MainDialog, pattern, IDC_DRIVES, 0, DDL_DRIVES | DDL_EXCLUSIVE);
     HWND drives = Item(IDC_DRIVES);
     ASSERT_EQ(SendMessage(drives, LB_GETCOUNT, 0, 0), 3);
     SendMessage(drives, LB_SETSEL, TRUE, 1);  // [-d-]

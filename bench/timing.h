@@ -1,0 +1,47 @@
+// What the benchmarks share: seconds of a duration, the median of runs, and a timed run of
+// `find DIR -iname '*.exe'` with its output counted by lines.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace bench {
+
+inline double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs find on the tree, its output written beside the tree; returns the time taken, or -1
+// when find could not be started.
+inline double RunFind(const std::string &root, long *lines) {
+  std::string out = root + "/../find-out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char *argv[] = {"find", root.c_str(), "-iname", "*.exe", nullptr};
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char **>(argv), environ) != 0) return -1;
+  int status;
+  waitpid(pid, &status, 0);
+  auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(out);
+  *lines = 0;
+  for (std::string line; std::getline(in, line);) ++*lines;
+  return Seconds(end - start);
+}
+
+}  // namespace bench
