@@ -4,6 +4,9 @@
 #   e2e_wait_window NAME [SECS]   prints the id of the visible window named exactly NAME
 #   e2e_wait_focus ID [SECS]      waits until window ID has the keyboard focus
 #   e2e_wait_line FILE REGEX [SECS]  waits until FILE has a line matching REGEX
+#   e2e_wait_gone NAME [SECS]     waits until no visible window is named exactly NAME
+#   e2e_expect_exit_0 PID WHAT [LOG]  waits (10 s) for the spawned PID to end by itself with
+#                                 code 0; on failure shows LOG and fails naming WHAT
 #   e2e_screenshot PATH           the whole screen as PNG
 #   e2e_pixel PNG X Y             the colour of one pixel as RRGGBB (upper-case hex)
 #   e2e_close_window ID           asks the window to close, as a window manager does
@@ -78,6 +81,30 @@ e2e_wait_focus() {
     sleep 0.05
   done
   return 1
+}
+
+e2e_wait_gone() {
+  local secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+e2e_expect_exit_0() {
+  local pid=$1 what=$2 log=${3:-} i code
+  for ((i = 0; i < 200; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && e2e_fail "$what did not end the program"
+  wait "$pid"
+  code=$?
+  if [ "$code" != 0 ]; then
+    [ -n "$log" ] && cat "$log" >&2
+    e2e_fail "$what: exit code $code"
+  fi
 }
 
 e2e_wait_line() {

@@ -74,26 +74,7 @@ fail_with_log() {
   e2e_fail "$@"
 }
 
-expect_exit_0() {
-  local i code
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
-  wait "$pid"
-  code=$?
-  [ "$code" = 0 ] || fail_with_log "$1: exit code $code"
-}
 
-wait_window_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Waits for the visible window named exactly NAME and for its keyboard focus; prints its id.
 wait_dialog() {
@@ -342,7 +323,7 @@ double_click_row() {
 # Restore (Enter: the default button) ends the choice dialog.
 press_restore() {
   xdotool key Return
-  wait_window_gone "$choice_title" || e2e_fail "the choice dialog stayed after Enter"
+  e2e_wait_gone "$choice_title" || e2e_fail "the choice dialog stayed after Enter"
 }
 
 # ---- 1. Three groups made with the real store before Tavrik starts ----
@@ -429,7 +410,7 @@ settled_screenshot save-dialog
 type_over "$(platform_path "$save_file")"
 settled_screenshot save-dialog-typed
 xdotool key Return
-wait_window_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
+e2e_wait_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
 for ((i = 0; i < 200; i++)); do
   [ -f "$save_file" ] && break
   sleep 0.05
@@ -516,7 +497,7 @@ press_restore
 wait_dialog Tavrik "with the question whether to delete $common first" >/dev/null || exit 1
 settled_screenshot question-no
 xdotool key n
-wait_window_gone Tavrik || e2e_fail "the question stayed after N (No)"
+e2e_wait_gone Tavrik || e2e_fail "the question stayed after N (No)"
 e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after No"
 for ((i = 0; i < 100; i++)); do
   read_contents "$common" now
@@ -548,7 +529,7 @@ press_restore
 wait_dialog Tavrik "with the question whether to delete $common first" >/dev/null || exit 1
 settled_screenshot question-yes
 xdotool key y
-wait_window_gone Tavrik || e2e_fail "the question stayed after Y (Yes)"
+e2e_wait_gone Tavrik || e2e_fail "the question stayed after Y (Yes)"
 e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after Yes"
 # Made anew, the group comes after the empty group, which is older now.
 wait_names "$personal"$'\n'"$empty (Common)"$'\n'"$common (Common)" "after Yes"
@@ -592,12 +573,12 @@ for k in 0 1 2 3; do
     e2e_fail "the about box's text ${keys[k]} is not '${texts[k]}': ink $w pixels wide, wanted $(text_width "${texts[k]}" 12.5) (see $shot)"
 done
 xdotool key Escape
-wait_window_gone "About Tavrik" || e2e_fail "Esc did not close the about box"
+e2e_wait_gone "About Tavrik" || e2e_fail "Esc did not close the about box"
 e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after the about box"
 echo "about box: ok"
 
 # ---- 7. Esc ends the program ----
 
 xdotool key Escape
-expect_exit_0 "Esc"
+e2e_expect_exit_0 "$pid" "Esc" "$E2E_TMP/tavrik.err"
 echo "tavrik desktop e2e: ok (screenshots in $art)"

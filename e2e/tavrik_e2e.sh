@@ -20,17 +20,6 @@ start_tavrik() {
   wid=$(e2e_wait_window "$title" 15) || e2e_fail "no main window"
   e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus"
 }
-expect_exit_0() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
-  wait "$pid"
-  local code=$?
-  [ "$code" = 0 ] || e2e_fail "$1: exit code $code"
-}
 
 # The window, its status bar and the ticking clock.
 start_tavrik
@@ -50,17 +39,17 @@ sleep 1.5
 e2e_screenshot "$E2E_TMP/later.png"
 [ "$first" != "$(clock "$E2E_TMP/later.png")" ] || e2e_fail "the clock did not change"
 xdotool key Escape
-expect_exit_0 "Esc"
+e2e_expect_exit_0 "$pid" "Esc"
 
 # The window manager's close.
 start_tavrik
 e2e_close_window "$wid"
-expect_exit_0 "WM_DELETE_WINDOW"
+e2e_expect_exit_0 "$pid" "WM_DELETE_WINDOW"
 
 # The close box at the caption's right end.
 start_tavrik
 geometry=$(xdotool getwindowgeometry "$wid")
 read -r w h < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
 xdotool mousemove --window "$wid" $((w - 13)) 11 click 1
-expect_exit_0 "the close box"
+e2e_expect_exit_0 "$pid" "the close box"
 echo "tavrik e2e: ok (screenshot $shot)"

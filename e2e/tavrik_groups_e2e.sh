@@ -46,27 +46,7 @@ start_tavrik() {
   pid=$E2E_LAST_PID
 }
 
-expect_exit_0() {
-  local i code
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
-  wait "$pid"
-  code=$?
-  [ "$code" = 0 ] || e2e_fail "$1: exit code $code"
-}
 
-# Waits until no visible window is named exactly NAME.
-wait_window_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Where things are: the dialog template gives dialog units (8-point font: 6 x 13 base units,
 # so a unit is 3/2 pixels across and 13/8 down); the layer draws the frame and caption itself,
@@ -233,7 +213,7 @@ delete_group_answer() {
   e2e_wait_focus "$box" 10 || e2e_fail "the question did not get the keyboard focus"
   e2e_screenshot "$art/$shotname.png"
   xdotool key "$key"
-  wait_window_gone "Tavrik" || e2e_fail "the question stayed after $key"
+  e2e_wait_gone "Tavrik" || e2e_fail "the question stayed after $key"
   e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus back"
 }
 
@@ -412,7 +392,7 @@ echo "delete group: ok"
 # ---- Esc ends the program ----
 
 xdotool key Escape
-expect_exit_0 "Esc"
+e2e_expect_exit_0 "$pid" "Esc" "$E2E_TMP/tavrik.err"
 
 # ---- A store that cannot be opened ----
 
@@ -423,5 +403,5 @@ box=$(e2e_wait_window "Tavrik" 15) || { cat "$E2E_TMP/tavrik.err" >&2; e2e_fail 
 e2e_wait_focus "$box" 10 || e2e_fail "the message box did not get the keyboard focus"
 e2e_screenshot "$art/connect-failure.png" || e2e_fail "no screenshot"
 xdotool key Return
-expect_exit_0 "Enter in the connect failure's box"
+e2e_expect_exit_0 "$pid" "Enter in the connect failure's box" "$E2E_TMP/tavrik.err"
 echo "tavrik groups e2e: ok (screenshots in $art)"

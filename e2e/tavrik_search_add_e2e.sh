@@ -67,26 +67,7 @@ fail_with_log() {
   e2e_fail "$@"
 }
 
-expect_exit_0() {
-  local i code
-  for ((i = 0; i < 200; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && e2e_fail "$1 did not end the program"
-  wait "$pid"
-  code=$?
-  [ "$code" = 0 ] || fail_with_log "$1: exit code $code"
-}
 
-wait_window_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Waits for a visible window named exactly NAME other than the window OLD (the dialogs of an
 # add all have the caption "Tavrik") and prints its id.
@@ -496,7 +477,7 @@ confirm=$(e2e_wait_window Tavrik 10) || fail_with_log "Add Files asked nothing"
 e2e_wait_focus "$confirm" 10 || e2e_fail "the confirmation did not get the keyboard focus"
 settled_screenshot confirm-add
 xdotool key Return
-wait_window_gone Tavrik || e2e_fail "the confirmation stayed after Enter"
+e2e_wait_gone Tavrik || e2e_fail "the confirmation stayed after Enter"
 # Each entry added is deselected: the selected count is back at 0 when the run is done.
 wait_screen added-at-once '[ "$sel" = "$zero" ] && [ "$found" = "$all" ]'
 ! xdotool search --onlyvisible --name '^Tavrik$' >/dev/null 2>&1 ||
@@ -607,7 +588,7 @@ done
 xdotool key Tab space
 settled_screenshot details-typed
 xdotool key Return
-wait_window_gone "Tavrik Details" || e2e_fail "the details stayed after Enter"
+e2e_wait_gone "Tavrik Details" || e2e_fail "the details stayed after Enter"
 e2e_wait_focus "$additem" 10 || e2e_fail "the add dialog did not get the keyboard focus back"
 point_in 9 18 100 6
 xdotool click 1
@@ -616,7 +597,7 @@ shown=$(copy_edit "application after details") || exit 1
 settled_screenshot add-item-after-details
 point_in 28 75
 xdotool click 1
-wait_window_gone Tavrik || e2e_fail "the add dialog stayed after Add"
+e2e_wait_gone Tavrik || e2e_fail "the add dialog stayed after Add"
 wait_screen added-one '[ "$sel" = "$zero" ] && [ "$found" = "$all" ]'
 
 names=$(progman) || exit 1
@@ -652,5 +633,5 @@ echo "add with details: ok"
 
 e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus back"
 xdotool key Escape
-expect_exit_0 "Esc"
+e2e_expect_exit_0 "$pid" "Esc" "$E2E_TMP/tavrik.err"
 echo "tavrik search and add e2e: ok (screenshots in $art)"
