@@ -15,119 +15,23 @@
 # drawn by ImageMagick in the layer's face (Liberation Sans) at the layer's size.
 #   tavrik_desktop_e2e.sh BUILD_DIR    (screenshots in BUILD_DIR/e2e/tavrik_desktop_e2e/)
 set -u
-build=${1:?usage: tavrik_desktop_e2e.sh BUILD_DIR}
-build=$(cd "$build" && pwd) || exit 1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-
-program="$build/app/tavrik"
-probe="$build/e2e/progman_probe"
+. "$here/tavrik_lib.sh"
 icon_png="$here/../res/tavrik.png"
 icon_ico="$here/../res/tavrik.ico"
-# A python3 with python3-xdg's menu parser: the first on PATH, or else Debian's own.
-xdg_python=python3
-"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || xdg_python=/usr/bin/python3
-[ -x "$program" ] || e2e_fail "$program is not built"
-[ -x "$probe" ] || e2e_fail "$probe is not built"
-for tool in xdotool import convert compare fc-match; do
-  command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
-done
-"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || e2e_fail "python3-xdg is not installed"
+tavrik_init "${1:-}" compare fc-match python3-xdg
 face=$(fc-match -f '%{file}' 'Liberation Sans:style=Regular')
 [[ "$face" == *LiberationSans-Regular* ]] || e2e_fail "Liberation Sans is not installed (fc-match gives $face)"
-
-art="$build/e2e/tavrik_desktop_e2e"
-rm -rf "$art"
-mkdir -p "$art"
-e2e_start_xvfb 1024x768x24
 # Two entries in each list of common folders: the store writes common groups to the first.
 common_data="$E2E_TMP/common-data" common_config="$E2E_TMP/common-config"
-export XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
 export XDG_DATA_DIRS="$common_data:$E2E_TMP/more-data" XDG_CONFIG_DIRS="$common_config:$E2E_TMP/more-config"
-title="Tavrik to Program Manager"
 choice_title="Choose Groups to restore"
 
 # ---- Helpers ----
 
-# The platform's name of a POSIX path: C: is the root file system.
-platform_path() { printf 'C:%s' "${1//\//\\}"; }
-
-# The probe: connects to the store, carries out each argument, and prints the group names or,
-# for --contents=NAME, that group's contents text. progman_raw prints the text as the store
-# gives it; progman one line each, without CRs and empty lines.
-progman_raw() { WINLAYER_DISPLAY=headless "$probe" "$@"; }
-progman() {
-  local out
-  out=$(progman_raw "$@") || e2e_fail "progman_probe $*: exit code $?"
-  printf '%s\n' "$out" | tr -d '\r' | sed '/^$/d'
-}
-
-start_tavrik() {
-  # Started in a folder of its own, which the file dialogs show first.
-  mkdir -p "$E2E_TMP/cwd"
-  WINLAYER_DISPLAY=x11 e2e_spawn env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
-  pid=$E2E_LAST_PID
-}
-
-fail_with_log() {
-  cat "$E2E_TMP/tavrik.err" >&2
-  e2e_fail "$@"
-}
-
-
-
-# Waits for the visible window named exactly NAME and for its keyboard focus; prints its id.
-wait_dialog() {
-  local id
-  id=$(e2e_wait_window "$1" 10) || fail_with_log "no window \"$1\" $2"
-  e2e_wait_focus "$id" 10 || fail_with_log "the window \"$1\" did not get the keyboard focus $2"
-  echo "$id"
-}
-
-# Dialog units to pixels as the dialog manager rounds them: for the 8-point dialog font
-# (6 x 13 base units, 3/2 pixels across and 13/8 down), and for a template without a font,
-# which takes the system font's 8 x 16 (2 pixels each way).
-ux() { echo $((($1 * 6 + 2) / 4)); }
-uy() { echo $((($1 * 13 + 4) / 8)); }
-sx() { echo $(($1 * 2)); }
-sy() { echo $(($1 * 2)); }
-
-# The client area of window ID, whose template makes it CW x CH pixels: the layer frames it
-# equally on the left, right and bottom, the rest at the top is the caption. Sets ox, oy (the
-# client area's origin on the screen) and frame (the whole window as a crop geometry).
-client_origin() {
-  local id=$1 cw=$2 ch=$3 geometry x y w h b t
-  geometry=$(xdotool getwindowgeometry "$id")
-  read -r x y < <(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry")
-  read -r w h < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
-  b=$(((w - cw) / 2))
-  t=$((h - ch - b))
-  [ "$b" -ge 1 ] && [ "$b" -le 8 ] && [ "$t" -ge 15 ] && [ "$t" -le 40 ] ||
-    e2e_fail "unexpected frame: window $w x $h for a client area of $cw x $ch"
-  ox=$((x + b)) oy=$((y + t)) frame="${w}x${h}+$x+$y"
-}
-
-# Screenshots until two in a row are the same and the shell condition COND (over $shot, the
-# screenshot's path) holds on them: what the last input caused, fully drawn. Kept as NAME.png.
-settled_screenshot() {
-  local name=$1 cond=${2:-true} shot="$art/$1.png" last="" now i
-  for ((i = 0; i < 150; i++)); do
-    e2e_screenshot "$shot" || e2e_fail "no screenshot"
-    if eval "$cond"; then
-      now=$(convert "$shot" -format '%#' info:)
-      [ "$now" = "$last" ] && return 0
-      last=$now
-    else
-      last=""
-    fi
-    sleep 0.05
-  done
-  fail_with_log "$name: the screen did not come to show what was awaited (see $shot)"
-}
-
-# The hash of a crop (WxH+X+Y) of a picture; the width of its ink (the bounding box of what is
-# not of the colour of its corners), 0 when it has none.
-crop_hash() { convert "$1" -crop "$2" +repage -format '%#' info:; }
+# The width of the ink of a crop (WxH+X+Y) of a picture: the bounding box of what is not of the
+# colour of its corners; 0 when it has none.
 ink_width() {
   local box
   box=$(convert "$1" -crop "$2" +repage -format '%@' info: 2>/dev/null)
@@ -140,38 +44,6 @@ near() {
   local want
   want=$(text_width "$2" "$3")
   [ "$1" -ge $((want - 3)) ] && [ "$1" -le $((want + 3)) ]
-}
-
-# Fails when a message box (caption "Tavrik") shows, keeping the screen as NAME.png.
-no_message_box() {
-  xdotool search --onlyvisible --name '^Tavrik$' >/dev/null 2>&1 || return 0
-  e2e_screenshot "$art/$1.png"
-  fail_with_log "a message box came up $2 (see $art/$1.png)"
-}
-
-# How many pixels of two pictures differ.
-differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-
-# Types TEXT into the focused edit over what it holds.
-type_over() {
-  xdotool key Home shift+End
-  xdotool type --delay 15 "$1"
-}
-
-# The desktop menu as python3-xdg's parser reads it: every submenu of Applications, hidden
-# (empty) ones too, with its entries' names, one line each, sorted.
-menu_text() {
-  "$xdg_python" - "$common_config/menus/applications.menu" <<'PY'
-import sys, xdg.Menu
-menu = xdg.Menu.parse(sys.argv[1])
-lines = []
-for sub in menu.getEntries(show_hidden=True):
-    if isinstance(sub, xdg.Menu.Menu):
-        names = sorted(e.DesktopEntry.getName() for e in sub.getEntries(show_hidden=True)
-                       if isinstance(e, xdg.Menu.MenuEntry))
-        lines.append(sub.getName() + ": " + ", ".join(names))
-print("\n".join(sorted(lines)))
-PY
 }
 
 # Waits until the probe lists exactly the group names WANTED (one a line, common ones with
@@ -303,9 +175,9 @@ open_choice() {
   settled_screenshot "$shot" 'rows_without_focus "$shot"'
   measure_rows "$art/$shot.png" 3
   for k in 0 1 2; do
-    word[k]=$(crop_hash "$art/$shot.png" "$(word_crop "$k")")
+    word[k]=$(screen_hash "$art/$shot.png" "$(word_crop "$k")")
     word_w[k]=$(ink_width "$art/$shot.png" "$(word_crop "$k")")
-    name[k]=$(crop_hash "$art/$shot.png" "$(name_crop "$k")")
+    name[k]=$(screen_hash "$art/$shot.png" "$(name_crop "$k")")
   done
 }
 # A double click on row K's name; waits until its setting word has changed and keeps the
@@ -313,11 +185,11 @@ open_choice() {
 double_click_row() {
   local k=$1 shot=$2 before=${word[$1]} j
   xdotool mousemove $((ox + list_x + 40)) $((row_top + k * row_h + row_h / 2)) click --repeat 2 --delay 80 1
-  settled_screenshot "$shot" '[ "$(crop_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
+  settled_screenshot "$shot" '[ "$(screen_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
   for j in 0 1 2; do
-    word[j]=$(crop_hash "$art/$shot.png" "$(word_crop "$j")")
+    word[j]=$(screen_hash "$art/$shot.png" "$(word_crop "$j")")
     word_w[j]=$(ink_width "$art/$shot.png" "$(word_crop "$j")")
-    name[j]=$(crop_hash "$art/$shot.png" "$(name_crop "$j")")
+    name[j]=$(screen_hash "$art/$shot.png" "$(name_crop "$j")")
   done
 }
 # Restore (Enter: the default button) ends the choice dialog.
@@ -390,11 +262,7 @@ for k in 0 1 2; do
   [ "$got" = "$want" ] || e2e_fail "${groups[k]}'s items before the save: $got (wanted $want)"
 done
 
-# A minimal base menu, as Debian without a desktop ships none; the merged files are the store's.
-mkdir -p "$common_config/menus"
-cat >"$common_config/menus/applications.menu" <<'MENU'
-<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>
-MENU
+write_base_menu
 menu_before=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
 [ "$menu_before" = "$common: Rechner im Büro, Zähler"$'\n'"$empty: "$'\n'"$personal: Spiel für zwei, Würfel & Co" ] ||
   e2e_fail "the menu before Tavrik starts: $menu_before"
@@ -402,7 +270,7 @@ menu_before=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
 # ---- 2. Save Desktop through the save dialog ----
 
 start_tavrik
-wid=$(wait_dialog "$title" "at the start") || exit 1
+wait_main_window
 save_file="$work/Desktop gesichert.sav"
 xdotool key alt+a
 wait_dialog "Save As" "after Alt+A" >/dev/null || exit 1

@@ -12,107 +12,20 @@
 #   - Esc ends the program with code 0.
 #   tavrik_search_add_e2e.sh BUILD_DIR    (screenshots in BUILD_DIR/e2e/tavrik_search_add_e2e/)
 set -u
-build=${1:?usage: tavrik_search_add_e2e.sh BUILD_DIR}
-build=$(cd "$build" && pwd) || exit 1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-
-program="$build/app/tavrik"
-probe="$build/e2e/progman_probe"
+. "$here/tavrik_lib.sh"
 stubs=/usr/share/nsis/Stubs
-# A python3 with python3-xdg's menu parser: the first on PATH, or else Debian's own.
-xdg_python=python3
-"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || xdg_python=/usr/bin/python3
-[ -x "$program" ] || e2e_fail "$program is not built"
-[ -x "$probe" ] || e2e_fail "$probe is not built"
-for tool in xdotool xclip import convert compare wrestool icotool desktop-file-validate; do
-  command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
-done
-"$xdg_python" -c 'import xdg.Menu' 2>/dev/null || e2e_fail "python3-xdg is not installed"
+tavrik_init "${1:-}" xclip compare wrestool icotool desktop-file-validate python3-xdg
 [ -d "$stubs" ] || e2e_fail "nsis is not installed ($stubs is missing)"
-
-art="$build/e2e/tavrik_search_add_e2e"
-rm -rf "$art"
-mkdir -p "$art"
-e2e_start_xvfb 1024x768x24
 # The names typed below hold an u with diaeresis: a key of its own, as on a German keyboard.
 e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
-export XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
-export XDG_DATA_DIRS="$E2E_TMP/common-data" XDG_CONFIG_DIRS="$E2E_TMP/common-config"
-title="Tavrik to Program Manager"
 navy=000080  # COLOR_HIGHLIGHT: the background of a selected row
 
 # ---- Helpers ----
 
-# The platform's name of a POSIX path: C: is the root file system.
-platform_path() { printf 'C:%s' "${1//\//\\}"; }
-
-# The probe: connects to the store, carries out each argument, and prints the group names or,
-# for --contents=NAME, that group's contents text (without the CRs).
-progman() {
-  local out
-  out=$(WINLAYER_DISPLAY=headless "$probe" "$@") || e2e_fail "progman_probe $*: exit code $?"
-  printf '%s\n' "$out" | tr -d '\r' | sed '/^$/d'
-}
-
-start_tavrik() {
-  # Started in a folder of its own: a program launched in the wrong folder writes there.
-  mkdir -p "$E2E_TMP/cwd"
-  WINLAYER_DISPLAY=x11 e2e_spawn env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
-  pid=$E2E_LAST_PID
-}
-
-fail_with_log() {
-  cat "$E2E_TMP/tavrik.err" >&2
-  e2e_fail "$@"
-}
-
-
-
-# Waits for a visible window named exactly NAME other than the window OLD (the dialogs of an
-# add all have the caption "Tavrik") and prints its id.
-wait_new_window() {
-  local name=$1 old=$2 i id
-  for ((i = 0; i < 200; i++)); do
-    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
-      [ "$id" != "$old" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.05
-  done
-  return 1
-}
-
-# Dialog units to pixels as the dialog manager rounds them (8-point font: 6 x 13 base units).
-ux() { echo $((($1 * 6 + 2) / 4)); }
-uy() { echo $((($1 * 13 + 4) / 8)); }
-
-# The client area's origin on the screen of window ID whose template is CW x CH pixels: the
-# layer frames it equally on the left, right and bottom; the rest at the top is the caption.
-client_origin() {
-  local id=$1 cw=$2 ch=$3 geometry x y w h b t
-  geometry=$(xdotool getwindowgeometry "$id")
-  read -r x y < <(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry")
-  read -r w h < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
-  b=$(((w - cw) / 2))
-  t=$((h - ch - b))
-  [ "$b" -ge 1 ] && [ "$b" -le 8 ] && [ "$t" -ge 15 ] && [ "$t" -le 40 ] ||
-    e2e_fail "unexpected frame: window $w x $h for a client area of $cw x $ch"
-  echo "$((x + b)) $((y + t))"
-}
-
-# The pointer to dialog units (DX, DY) of the main window, plus a pixel offset (PX, PY).
-point() {
-  xdotool mousemove $((cx + $1 * 3 / 2 + ${3:-0})) $((cy + $2 * 13 / 8 + ${4:-0}))
-}
-# The same in another dialog whose client area starts at ($ox, $oy) on the screen.
-point_in() {
-  xdotool mousemove $((ox + $1 * 3 / 2 + ${3:-0})) $((oy + $2 * 13 / 8 + ${4:-0}))
-}
-
-# A rectangle of the main window's client area (X Y W H in pixels) as a crop of a screenshot.
-crop_of() { echo "${3}x${4}+$((cx + $1))+$((cy + $2))"; }
-crop_hash() { convert "$1" -crop "$(crop_of "${@:2}")" +repage -format '%#' info:; }
-keep_crop() { convert "$1" -crop "$(crop_of "${@:3}")" +repage "$art/$2.png"; }
+# The hash of a rectangle of the main window's client area (X Y W H in pixels) on a screenshot.
+rect_hash() { screen_hash "$1" "$(crop_of "${@:2}")"; }
 
 # The right part of the two counters (right-aligned numbers): the same number gives the same
 # picture in both. The found list's client area, inside its border.
@@ -126,39 +39,9 @@ list_rect="$list_x $list_y $list_w $list_h"
 # count, the selected count and the list) holds on two in a row that show the same: the
 # change fully drawn. The last is kept as NAME.png.
 wait_screen() {
-  local name=$1 cond=$2 shot="$art/$1.png" last="" now i
-  for ((i = 0; i < 150; i++)); do
-    e2e_screenshot "$shot" || e2e_fail "no screenshot"
-    found=$(crop_hash "$shot" $found_rect)
-    sel=$(crop_hash "$shot" $sel_rect)
-    list=$(crop_hash "$shot" $list_rect)
-    now="$found $sel $list"
-    if eval "$cond"; then
-      [ "$now" = "$last" ] && return 0
-      last=$now
-    else
-      last=""
-    fi
-    sleep 0.05
-  done
-  fail_with_log "$name: the window did not come to show what was awaited (see $art/$name.png)"
+  settle "$1" "$2" 'found=$(rect_hash "$shot" $found_rect) sel=$(rect_hash "$shot" $sel_rect)
+    list=$(rect_hash "$shot" $list_rect) now="$found $sel $list"'
 }
-
-# A screenshot kept as NAME.png once two in a row are the same: what the last input caused,
-# fully drawn.
-settled_screenshot() {
-  local shot="$art/$1.png" last="" now i
-  for ((i = 0; i < 100; i++)); do
-    e2e_screenshot "$shot" || e2e_fail "no screenshot"
-    now=$(convert "$shot" -format '%#' info:)
-    [ "$now" = "$last" ] && return 0
-    last=$now
-    sleep 0.05
-  done
-  e2e_fail "the screen did not settle for $1"
-}
-# The hash of a rectangle of the screen (a crop geometry WxH+X+Y) on a screenshot.
-screen_hash() { convert "$1" -crop "$2" +repage -format '%#' info:; }
 
 # The list's rows of pixels that hold the selection's colour: prints how many there are from
 # the top without a gap, and how many in all.
@@ -171,39 +54,6 @@ selected_rows() {
 
 # Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
 icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
-# How many pixels of two pictures differ.
-differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-
-# The clipboard, read through xclip: before each copy an xclip of ours owns it with a text
-# that no copy gives, so that a copy that did not happen is never mistaken for one that did.
-clipboard_sentinel() {
-  printf 'nothing copied %s' "$1" >"$E2E_TMP/sentinel"
-  e2e_spawn xclip -quiet -i -selection clipboard "$E2E_TMP/sentinel" >/dev/null 2>&1
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "nothing copied $1" ] && return 0
-    sleep 0.05
-  done
-  e2e_fail "xclip did not take the clipboard"
-}
-clipboard_after_copy() {
-  local i text
-  for ((i = 0; i < 200; i++)); do
-    text=$(xclip -o -selection clipboard 2>/dev/null) && [ "$text" != "nothing copied $1" ] && {
-      printf '%s\n' "$text"
-      return 0
-    }
-    sleep 0.05
-  done
-  e2e_fail "ctrl+c copied nothing ($1)"
-}
-# The text of the focused edit: all of it selected (Home, shift+End), then ctrl+c.
-copy_edit() {
-  clipboard_sentinel "$1"
-  xdotool key Home shift+End ctrl+c
-  clipboard_after_copy "$1"
-}
-
 # Types TEXT into the focused edit over what it holds.
 type_over() {
   xdotool key Home shift+End
@@ -217,22 +67,6 @@ search_by_keys() {
   xdotool key alt+m
   type_over "$2"
   xdotool key alt+s
-}
-
-# The desktop menu as python3-xdg's parser reads it: every submenu of Applications with its
-# entries' names, one line each, sorted.
-menu_text() {
-  "$xdg_python" - "$XDG_CONFIG_DIRS/menus/applications.menu" <<'PY'
-import sys, xdg.Menu
-menu = xdg.Menu.parse(sys.argv[1])
-lines = []
-for sub in menu.getEntries(show_hidden=True):
-    if isinstance(sub, xdg.Menu.Menu):
-        names = sorted(e.DesktopEntry.getName() for e in sub.getEntries(show_hidden=True)
-                       if isinstance(e, xdg.Menu.MenuEntry))
-        lines.append(sub.getName() + ": " + ", ".join(names))
-print("\n".join(sorted(lines)))
-PY
 }
 
 # One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
@@ -281,16 +115,6 @@ if started or arg:
     args.append(arg)
 print("\n".join(args))
 PY
-}
-
-# The files of the group named NAME in the common roots: its .directory file and its items folder.
-group_files() {
-  local file id
-  file=$(grep -lFx "X-Tavrik-Name=$1" "$XDG_DATA_DIRS"/desktop-directories/tavrik-*.directory 2>/dev/null | head -n1)
-  [ -n "$file" ] || e2e_fail "no .directory file names the group $1"
-  id=$(basename "$file" .directory)
-  id=${id#tavrik-}
-  printf '%s\n' "$file" "$XDG_DATA_DIRS/applications/tavrik/$id"
 }
 
 # desktop-file-validate on FILE: exit code 0 and no error or warning.
@@ -359,18 +183,12 @@ printf '#!/bin/sh\npwd > started.txt\n' >"$launch_dir/start.sh"
 chmod 755 "$launch_dir/start.sh"
 printf 'no script\n' >"$launch_dir/notes.txt"
 
-# A minimal base menu, as Debian without a desktop ships none; the merged files are the store's.
-mkdir -p "$XDG_CONFIG_DIRS/menus"
-cat >"$XDG_CONFIG_DIRS/menus/applications.menu" <<'MENU'
-<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>
-MENU
+write_base_menu
 
 # ---- 1. A search with the keyboard alone ----
 
 start_tavrik
-wid=$(e2e_wait_window "$title" 15) || fail_with_log "no main window"
-e2e_wait_focus "$wid" 10 || e2e_fail "the main window did not get the keyboard focus"
-read -r cx cy < <(client_origin "$wid" 525 291) || exit 1
+wait_main_window
 wait_screen start 'true'
 zero=$found
 [ "$sel" = "$zero" ] || e2e_fail "at the start the two counters differ (see $art/start.png)"
@@ -379,7 +197,7 @@ read -r top total < <(selected_rows "$art/start.png")
 
 search_by_keys "$(platform_path "$tree")" '*.EXE'
 wait_screen found-text '[ "$found" != "$zero" ] && [ "$sel" = "$found" ]'
-keep_crop "$art/found-text.png" found-text-list $list_rect
+keep_crop "$art/found-text.png" found-text-list "$(crop_of $list_rect)"
 all=$found
 # Everything found is selected: the rows, one text line high each, hold the selection's colour.
 read -r top total < <(selected_rows "$art/found-text.png")
@@ -389,8 +207,8 @@ text_h=$((total / count))
 
 # The icon view (Alt+N ticks View Icon): rows 32 pixels high, each with its program's icon.
 xdotool key alt+n
-wait_screen found-icons '[ "$list" != "$(crop_hash "$art/found-text.png" $list_rect)" ]'
-keep_crop "$art/found-icons.png" found-icons-list $list_rect
+wait_screen found-icons '[ "$list" != "$(rect_hash "$art/found-text.png" $list_rect)" ]'
+keep_crop "$art/found-icons.png" found-icons-list "$(crop_of $list_rect)"
 [ "$found" = "$all" ] && [ "$sel" = "$all" ] || e2e_fail "the icon view changed the counters"
 read -r top total < <(selected_rows "$art/found-icons.png")
 [ "$top" = $((32 * count)) ] && [ "$total" = "$top" ] ||
@@ -440,7 +258,7 @@ read -r top total < <(selected_rows "$art/click-row-$((count - 1)).png")
 
 # Back to the text view: the list as it was first drawn.
 xdotool key alt+n
-wait_screen text-again '[ "$list" = "$(crop_hash "$art/found-text.png" $list_rect)" ]'
+wait_screen text-again '[ "$list" = "$(rect_hash "$art/found-text.png" $list_rect)" ]'
 echo "search: ok ($count found)"
 
 # ---- 2. Launch! starts the one program found, in its folder ----
@@ -473,15 +291,13 @@ typed=$(copy_edit "group name") || exit 1
 [ "$typed" = "$group" ] || e2e_fail "the group combo box holds: $typed"
 point 148 50
 xdotool click 1
-confirm=$(e2e_wait_window Tavrik 10) || fail_with_log "Add Files asked nothing"
-e2e_wait_focus "$confirm" 10 || e2e_fail "the confirmation did not get the keyboard focus"
+confirm=$(wait_dialog Tavrik "after Add Files") || exit 1
 settled_screenshot confirm-add
 xdotool key Return
 e2e_wait_gone Tavrik || e2e_fail "the confirmation stayed after Enter"
 # Each entry added is deselected: the selected count is back at 0 when the run is done.
 wait_screen added-at-once '[ "$sel" = "$zero" ] && [ "$found" = "$all" ]'
-! xdotool search --onlyvisible --name '^Tavrik$' >/dev/null 2>&1 ||
-  e2e_fail "a message box came up during the add (see $art/added-at-once.png)"
+no_message_box add-message "during the add"
 
 names=$(progman) || exit 1
 [ "$names" = "$group (Common)" ] || e2e_fail "the store lists the groups: $names"
@@ -500,10 +316,10 @@ for ((k = 0; k < count; k++)); do
   [ "${lines[k + 1]}" = "$want" ] || e2e_fail "item $k: ${lines[k + 1]} (wanted $want)"
 done
 
-list=$(group_files "$group") || exit 1
+list=$(group_files "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$group") || exit 1
 mapfile -t files <<<"$list"
 validate "${files[0]}"
-mapfile -t items < <(find "${files[1]}" -name '*.desktop' | sort)
+mapfile -t items < <(find "${files[2]}" -name '*.desktop' | sort)
 [ "${#items[@]}" = "$count" ] || e2e_fail "the group's folder holds ${#items[@]} items: ${items[*]}"
 for item in "${items[@]}"; do
   validate "$item"
@@ -543,9 +359,8 @@ xdotool click 1
 type_over "$group2"
 point 148 50
 xdotool click 1
-confirm=$(e2e_wait_window Tavrik 10) || fail_with_log "Add Files asked nothing"
-e2e_wait_focus "$confirm" 10 || e2e_fail "the confirmation did not get the keyboard focus"
-read -r ox oy < <(client_origin "$confirm" "$(ux 160)" "$(uy 77)") || exit 1
+confirm=$(wait_dialog Tavrik "after Add Files") || exit 1
+client_origin "$confirm" "$(ux 160)" "$(uy 77)"
 # Alt+E ticks Confirm each: its box (the left of the check box's rectangle) changes.
 settled_screenshot confirm-each-before
 check_box="16x$(uy 10)+$((ox + $(ux 50)))+$((oy + $(uy 36)))"
@@ -561,7 +376,7 @@ settled_screenshot confirm-each
 xdotool key Return
 additem=$(wait_new_window Tavrik "$confirm") || fail_with_log "no add dialog after OK with Confirm each"
 e2e_wait_focus "$additem" 10 || e2e_fail "the add dialog did not get the keyboard focus"
-read -r ox oy < <(client_origin "$additem" "$(ux 248)" "$(uy 88)") || exit 1
+client_origin "$additem" "$(ux 248)" "$(uy 88)"
 settled_screenshot add-item
 # The application field shows the chosen entry's command line.
 point_in 9 18 100 6
@@ -570,8 +385,7 @@ shown=$(copy_edit "application") || exit 1
 [ "$shown" = "$(platform_path "$tree/Setup.exe")" ] || e2e_fail "the add dialog shows the application $shown"
 
 xdotool key alt+d
-details=$(e2e_wait_window "Tavrik Details" 10) || fail_with_log "Details... showed no details"
-e2e_wait_focus "$details" 10 || e2e_fail "the details did not get the keyboard focus"
+details=$(wait_dialog "Tavrik Details" "after Details...") || exit 1
 settled_screenshot details-before
 d_cmd="$(platform_path "$tree/Setup.exe") /S"
 d_name="Setup für alle Tests"
@@ -609,10 +423,10 @@ mapfile -t lines <<<"$contents"
 want="\"$d_name\",\"$d_cmd\",$d_dir,$d_icon,$d_x,$d_y,$d_index,$d_hotkey,1"
 [ "${lines[1]}" = "$want" ] || e2e_fail "the item: ${lines[1]} (wanted $want)"
 
-list=$(group_files "$group2") || exit 1
+list=$(group_files "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$group2") || exit 1
 mapfile -t files <<<"$list"
 validate "${files[0]}"
-mapfile -t items < <(find "${files[1]}" -name '*.desktop')
+mapfile -t items < <(find "${files[2]}" -name '*.desktop')
 [ "${#items[@]}" = 1 ] || e2e_fail "the group's folder holds ${#items[@]} items"
 item=${items[0]}
 validate "$item"

@@ -1,0 +1,263 @@
+# tavrik_lib.sh: what the Tavrik end-to-end scripts share. Source it after lib.sh, then call
+# tavrik_init BUILD_DIR [TOOL...] first. Index:
+#   set-up         tavrik_init, platform_path, write_base_menu
+#   the program    start_tavrik, wait_main_window, wait_dialog, wait_new_window, fail_with_log,
+#                  no_message_box
+#   places         window_geometry, client_origin, main_origin, ux, uy, sx, sy, point, point_in,
+#                  crop_of
+#   pixels         settle, settled_screenshot, screen_hash, keep_crop, differing
+#   keys           type_over, copy_edit (through the clipboard)
+#   the store      progman_raw, progman, menu_text, group_files
+# Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
+# pid and wid (the running program and its main window); ox, oy, frame (a client area);
+# cx, cy (the main window's client area); win_x, win_y, win_w, win_h (a window's geometry).
+
+title="Tavrik to Program Manager"
+# The client area of the main dialog's 350 x 179 unit template.
+main_w=525 main_h=291
+
+# Checks the program, the probe and each TOOL (python3-xdg stands for its menu parser), makes
+# the artefact folder BUILD_DIR/e2e/<script name>/ afresh, starts Xvfb and points the four XDG
+# folders into the temporary folder.
+tavrik_init() {
+  local tool
+  build=${1:?usage: $(basename "$0") BUILD_DIR}
+  build=$(cd "$build" && pwd) || exit 1
+  shift
+  program="$build/app/tavrik"
+  probe="$build/e2e/progman_probe"
+  [ -x "$program" ] || e2e_fail "$program is not built"
+  [ -x "$probe" ] || e2e_fail "$probe is not built"
+  # A python3 with python3-xdg's menu parser: the first on PATH, or else Debian's own, where
+  # the package installs it.
+  xdg_python=python3
+  "$xdg_python" -c 'import xdg.Menu' 2>/dev/null || xdg_python=/usr/bin/python3
+  for tool in xdotool import convert "$@"; do
+    if [ "$tool" = python3-xdg ]; then
+      "$xdg_python" -c 'import xdg.Menu' 2>/dev/null || e2e_fail "python3-xdg is not installed"
+    else
+      command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+    fi
+  done
+  art="$build/e2e/$(basename "$0" .sh)"
+  rm -rf "$art"
+  mkdir -p "$art"
+  e2e_start_xvfb 1024x768x24
+  export XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
+  export XDG_DATA_DIRS="$E2E_TMP/common-data" XDG_CONFIG_DIRS="$E2E_TMP/common-config"
+}
+
+# The platform's name of a POSIX path: C: is the root file system.
+platform_path() { printf 'C:%s' "${1//\//\\}"; }
+
+# A minimal base menu in the first common config folder, as Debian without a desktop ships
+# none; the merged files are the store's.
+write_base_menu() {
+  local menus="${XDG_CONFIG_DIRS%%:*}/menus"
+  mkdir -p "$menus"
+  cat >"$menus/applications.menu" <<'MENU'
+<Menu><Name>Applications</Name><DefaultAppDirs/><DefaultDirectoryDirs/><DefaultMergeDirs/></Menu>
+MENU
+}
+
+# ---- The program ----
+
+# Starts Tavrik in a folder of its own (a program launched in the wrong folder writes there,
+# and the file dialogs show it first), its standard error kept in $E2E_TMP/tavrik.err; sets pid.
+# Variables assigned before the call (XDG_DATA_HOME=... start_tavrik) reach the program.
+start_tavrik() {
+  mkdir -p "$E2E_TMP/cwd"
+  WINLAYER_DISPLAY=x11 e2e_spawn env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
+  pid=$E2E_LAST_PID
+}
+
+# Fails with MESSAGE after showing what the program wrote to its standard error.
+fail_with_log() {
+  [ -s "$E2E_TMP/tavrik.err" ] && cat "$E2E_TMP/tavrik.err" >&2
+  e2e_fail "$@"
+}
+
+# Waits for the visible window named exactly NAME and for its keyboard focus, and prints its
+# id; WHAT says when it was awaited.
+wait_dialog() {
+  local id
+  id=$(e2e_wait_window "$1" 15) || fail_with_log "no window \"$1\" $2"
+  e2e_wait_focus "$id" 10 || fail_with_log "the window \"$1\" did not get the keyboard focus $2"
+  echo "$id"
+}
+
+# The main window once it shows and has the keyboard focus: sets wid, and cx, cy.
+wait_main_window() {
+  wid=$(wait_dialog "$title" "${1:-at the start}") || exit 1
+  main_origin
+}
+
+# Waits for a visible window named exactly NAME other than the window OLD (the dialogs of an
+# add all have the caption "Tavrik") and prints its id.
+wait_new_window() {
+  local name=$1 old=$2 i id
+  for ((i = 0; i < 200; i++)); do
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null); do
+      [ "$id" != "$old" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# Fails when a message box (caption "Tavrik") shows, keeping the screen as NAME.png.
+no_message_box() {
+  xdotool search --onlyvisible --name '^Tavrik$' >/dev/null 2>&1 || return 0
+  e2e_screenshot "$art/$1.png"
+  fail_with_log "a message box came up $2 (see $art/$1.png)"
+}
+
+# ---- Places ----
+
+# Sets win_x, win_y, win_w and win_h: where window ID is on the screen, frame included.
+window_geometry() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$1") || e2e_fail "no geometry for window $1"
+  read -r win_x win_y < <(sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$geometry")
+  read -r win_w win_h < <(sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p' <<<"$geometry")
+}
+
+# The client area of window ID, whose template makes it CW x CH pixels: the layer frames it
+# equally on the left, right and bottom, the rest at the top is the caption. Sets ox, oy (the
+# client area's origin on the screen) and frame (the whole window as a crop geometry).
+client_origin() {
+  local id=$1 cw=$2 ch=$3 b t
+  window_geometry "$id"
+  b=$(((win_w - cw) / 2))
+  t=$((win_h - ch - b))
+  [ "$b" -ge 1 ] && [ "$b" -le 8 ] && [ "$t" -ge 15 ] && [ "$t" -le 40 ] ||
+    e2e_fail "unexpected frame: window $win_w x $win_h for a client area of $cw x $ch"
+  ox=$((win_x + b)) oy=$((win_y + t)) frame="${win_w}x${win_h}+$win_x+$win_y"
+}
+# The main window's client area: sets cx, cy.
+main_origin() {
+  client_origin "$wid" "$main_w" "$main_h"
+  cx=$ox cy=$oy
+}
+
+# Dialog units to pixels as the dialog manager rounds them: for the 8-point dialog font
+# (6 x 13 base units, 3/2 pixels across and 13/8 down), and for a template without a font,
+# which takes the system font's 8 x 16 (2 pixels each way).
+ux() { echo $((($1 * 6 + 2) / 4)); }
+uy() { echo $((($1 * 13 + 4) / 8)); }
+sx() { echo $(($1 * 2)); }
+sy() { echo $(($1 * 2)); }
+
+# The pointer to dialog units (DX, DY) of the main window, plus a pixel offset (PX, PY) where a
+# control's size comes from its font rather than its template.
+point() {
+  xdotool mousemove $((cx + $1 * 3 / 2 + ${3:-0})) $((cy + $2 * 13 / 8 + ${4:-0}))
+}
+# The same in another dialog whose client area starts at ($ox, $oy) on the screen.
+point_in() {
+  xdotool mousemove $((ox + $1 * 3 / 2 + ${3:-0})) $((oy + $2 * 13 / 8 + ${4:-0}))
+}
+
+# A rectangle of the main window's client area (X Y W H in pixels) as a crop geometry.
+crop_of() { echo "${3}x${4}+$((cx + $1))+$((cy + $2))"; }
+
+# ---- Pixels ----
+
+# Screenshots into $art/NAME.png (known as $shot to the code given) until the shell code COND
+# holds and MEASURE (shell code that sets now, from $shot; by default the whole screen's hash)
+# gives the same on two in a row: what the last input caused, fully drawn.
+settle() {
+  local name=$1 cond=${2:-true} measure=${3:-'now=$(convert "$shot" -format "%#" info:)'}
+  local shot="$art/$1.png" last="" now i
+  for ((i = 0; i < 150; i++)); do
+    e2e_screenshot "$shot" || e2e_fail "no screenshot"
+    eval "$measure"
+    if eval "$cond"; then
+      [ "$now" = "$last" ] && return 0
+      last=$now
+    else
+      last=""
+    fi
+    sleep 0.05
+  done
+  fail_with_log "$name: the screen did not come to show what was awaited (see $shot)"
+}
+# The screen as NAME.png once two screenshots in a row are the same (and COND holds).
+settled_screenshot() { settle "$1" "${2:-true}"; }
+
+# The hash of a crop (WxH+X+Y) of a picture.
+screen_hash() { convert "$1" -crop "$2" +repage -format '%#' info:; }
+# A crop (WxH+X+Y) of a picture kept as NAME.png among the artefacts.
+keep_crop() { convert "$1" -crop "$3" +repage "$art/$2.png"; }
+# How many pixels of two pictures differ.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# ---- Keys ----
+
+# Types TEXT into the focused edit over what it holds.
+type_over() {
+  xdotool key Home shift+End
+  xdotool type --delay 15 "$1"
+}
+
+# The text of the focused edit: all of it selected (Home, shift+End), then ctrl+c, read back
+# through xclip. Before the copy an xclip of ours owns the clipboard with a text that no copy
+# gives (naming WHAT), so that a copy that did not happen is never mistaken for one that did.
+copy_edit() {
+  local what=$1 i text
+  printf 'nothing copied %s' "$what" >"$E2E_TMP/sentinel"
+  e2e_spawn xclip -quiet -i -selection clipboard "$E2E_TMP/sentinel" >/dev/null 2>&1
+  for ((i = 0; i < 200; i++)); do
+    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "nothing copied $what" ] && break
+    sleep 0.05
+  done
+  [ "$i" -lt 200 ] || e2e_fail "xclip did not take the clipboard"
+  xdotool key Home shift+End ctrl+c
+  for ((i = 0; i < 200; i++)); do
+    text=$(xclip -o -selection clipboard 2>/dev/null) && [ "$text" != "nothing copied $what" ] && {
+      printf '%s\n' "$text"
+      return 0
+    }
+    sleep 0.05
+  done
+  e2e_fail "ctrl+c copied nothing ($what)"
+}
+
+# ---- The store ----
+
+# The probe: connects to the store, carries out each argument as a command text, and prints the
+# group names or, for --contents=NAME, that group's contents text. progman_raw prints the text
+# as the store gives it; progman one line each, without CRs and empty lines.
+progman_raw() { WINLAYER_DISPLAY=headless "$probe" "$@"; }
+progman() {
+  local out
+  out=$(progman_raw "$@") || e2e_fail "progman_probe $*: exit code $?"
+  printf '%s\n' "$out" | tr -d '\r' | sed '/^$/d'
+}
+
+# The desktop menu as python3-xdg's parser reads it: every submenu of Applications, hidden
+# (empty) ones too, with its entries' names, one line each, sorted.
+menu_text() {
+  "$xdg_python" - "${XDG_CONFIG_DIRS%%:*}/menus/applications.menu" <<'PY'
+import sys, xdg.Menu
+menu = xdg.Menu.parse(sys.argv[1])
+lines = []
+for sub in menu.getEntries(show_hidden=True):
+    if isinstance(sub, xdg.Menu.Menu):
+        names = sorted(e.DesktopEntry.getName() for e in sub.getEntries(show_hidden=True)
+                       if isinstance(e, xdg.Menu.MenuEntry))
+        lines.append(sub.getName() + ": " + ", ".join(names))
+print("\n".join(sorted(lines)))
+PY
+}
+
+# The files of the group named NAME in the root (DATA and CONFIG folders) that holds it: prints
+# its .directory file, its .menu merge file and its items folder.
+group_files() {
+  local data=$1 config=$2 name=$3 file id
+  file=$(grep -lFx "X-Tavrik-Name=$name" "$data"/desktop-directories/tavrik-*.directory 2>/dev/null | head -n1)
+  [ -n "$file" ] || e2e_fail "no .directory file names the group $name"
+  id=$(basename "$file" .directory)
+  id=${id#tavrik-}
+  printf '%s\n' "$file" "$config/menus/applications-merged/tavrik-$id.menu" "$data/applications/tavrik/$id"
+}
