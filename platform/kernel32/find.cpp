@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "kernel32/find_ahead.h"
@@ -109,6 +110,11 @@ bool NextFromListing(FindState &f, WIN32_FIND_DATAA *data) {
     if (strchr(name, '\\')) continue;
     switch (e.kind) {
       case AheadEntry::kRecord:
+        if (!f.ahead.moved.empty() &&
+            std::find(f.ahead.moved.begin(), f.ahead.moved.end(), name) != f.ahead.moved.end()) {
+          if (Fill(f, name, data)) return true;
+          break;
+        }
         ToFindData(e.record, name, data);
         return true;
       case AheadEntry::kSelf:

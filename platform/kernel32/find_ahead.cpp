@@ -13,17 +13,18 @@
 // among the parent's subdirectories, so keys sort in the walk's order; a directory listed afresh
 // starts a key of its own, ahead of all older ones), lists it, stats its files and queues its
 // own subdirectories. Each listing spends a credit; a caller's taking a listing gives one back
-// and a walk listed afresh gives kAheadMaxAhead, so the workers are at most that many listings
-// ahead of the caller, and stop soon after the caller stops. Workers rest when out of work or
+// and a walk listed afresh gives what kAheadMaxAhead leaves of the listings not yet taken, so
+// the workers are at most that many listings ahead of the caller, and stop soon after the caller stops. Workers rest when out of work or
 // credit; a caller wakes them only once half the credit is back, and never waits long for one.
 // Bounds: kAheadThreads threads, kAheadMaxListings listings and kAheadMaxBytes held (the least
 // recently taken go first), kAheadMaxQueued directories queued, kAheadMaxAgeNs of age.
 //
 // Validity. FindFirstFile takes a listing only when all of this holds:
 //  - an inotify watch on the directory, placed before it was read, reported nothing that changes
-//    a record: a name made, removed or renamed; a file written or truncated, its mode, owner or
-//    times set, or read (its access time); the directory's own attributes set, the directory
-//    moved, removed or unmounted; and the event queue never overflowed;
+//    the listing: a name made, removed or renamed; the directory's own attributes set, the
+//    directory moved, removed or unmounted; and the event queue never overflowed. A file read
+//    (its access time), written or truncated, or with its mode, owner or times set changes its
+//    own record alone: that record is asked again when delivered (up to kMaxMoved such files);
 //  - the directory's device, inode, modification and change times (to the nanosecond), asked
 //    before it was read, are what the caller's statx gives now, and it still has a name;
 //  - the mount table has not changed (a file mounted over an entry changes no directory);
@@ -151,6 +152,7 @@ constexpr size_t kLowWater = kAheadMaxAhead / 2;  // the credit at which a calle
 constexpr int64_t kSweepNs = 100000000;           // expired listings are looked for this often
 constexpr int64_t kAwaitNs = 200000;              // a caller waits this long for a listing
 constexpr int64_t kDayNs = 86400000000000;
+constexpr size_t kMaxMoved = 64;  // files of one listing asked again before it is given up
 constexpr uint32_t kWatchMask = IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -209,6 +211,7 @@ struct Node {
   int64_t since = 0;  // when queued; once listed, when its listing began
   int wd = -1;
   bool dirty = false;                  // something changed since its watch was placed
+  std::vector<std::string> moved;      // files whose records alone changed since: asked again
   bool taken = false;                  // a caller has taken its listing
   std::list<DirId>::iterator takenAt;  // in State::takenOrder, once taken
   std::shared_ptr<const AheadListing> listing;
@@ -229,6 +232,7 @@ struct State {
   size_t ready = 0, running = 0, bytes = 0;
   int busy = 0;          // workers away from the lock, holding things of their own
   size_t credit = 0;     // listings the workers may still make ahead of the caller
+  size_t untaken = 0;    // listings made and not yet taken
   int resting = 0;       // workers waiting for work
   int restWatchers = 0;  // callers of WaitForReadAheadForTesting
   std::atomic<uint64_t> finished{0};
@@ -388,6 +392,7 @@ void Drop(State *s, DirId id) {
   if (n.stage == Stage::kQueued) s->queue.erase({n.key, n.order});
   if (n.stage == Stage::kReady) {
     --s->ready;
+    if (!n.taken) --s->untaken;
     s->bytes -= n.bytes;
     if (n.taken) s->takenOrder.erase(n.takenAt);
   }
@@ -501,6 +506,19 @@ void OnIgnored(State *s, int wd) {
   }
 }
 
+// A file of the directory read, written or its attributes set: its name and the directory's
+// other records still stand, so only its own record is asked again. Anything else (a name made,
+// removed or renamed, the directory itself changed) and too many such files change the listing.
+void NoteChange(Node *n, const inotify_event &ev) {
+  const bool recordOnly = ev.len > 0 && !(ev.mask & IN_ISDIR) && !(ev.mask & ~(IN_ACCESS | IN_MODIFY | IN_ATTRIB));
+  if (!recordOnly || n->moved.size() >= kMaxMoved) {
+    n->dirty = true;
+    return;
+  }
+  std::string name = ev.name;
+  if (std::find(n->moved.begin(), n->moved.end(), name) == n->moved.end()) n->moved.push_back(std::move(name));
+}
+
 void OnEvent(State *s, const inotify_event &ev) {
   if (ev.mask & IN_Q_OVERFLOW) {
     DirtyAll(s);
@@ -510,7 +528,7 @@ void OnEvent(State *s, const inotify_event &ev) {
     auto it = s->watches.find(ev.wd);
     if (it != s->watches.end()) {
       auto n = s->nodes.find(it->second);
-      if (n != s->nodes.end()) n->second.dirty = true;
+      if (n != s->nodes.end()) NoteChange(&n->second, ev);
     } else if (!s->removing.count(ev.wd)) {
       // A watch placed by a worker that has not yet told its node, which then takes its
       // listing as changed.
@@ -733,6 +751,7 @@ void Finish(State *s, DirId id, int wd, std::shared_ptr<AheadListing> l, int64_t
     Drop(s, id);
   } else {
     n.stage = Stage::kReady;
+    ++s->untaken;
     n.since = began;
     n.bytes = BytesOf(*l);
     n.listing = std::move(l);
@@ -841,13 +860,22 @@ bool AwaitListing(State *s, std::unique_lock<Lock> &lock, DirId id) {
 
 namespace {
 
+// What the workers may make ahead of the caller: kAheadMaxAhead less what they have made or are
+// making that is not taken yet. A walk listed afresh after a miss must not start a full credit
+// again: listings left untaken would then pile up past the bounds and be dropped unused, each
+// drop a miss of its own.
+size_t CreditLeft(const State *s) {
+  const size_t ahead = s->untaken + s->running;
+  return ahead < kAheadMaxAhead ? kAheadMaxAhead - ahead : 0;
+}
+
 // A directory to be listed afresh; a walk's is a new start for the read-ahead, which may run
 // ahead of it again.
 AheadTicket FreshWalk(State *s, bool walk) {
   AheadTicket t;
   if (walk) {
     t.key = RootKey(++s->roots);
-    s->credit = kAheadMaxAhead;
+    s->credit = CreditLeft(s);
   }
   return t;
 }
@@ -874,13 +902,15 @@ AheadTicket Take(State *s, std::unique_lock<Lock> &lock, const struct statx &dir
         SameTime(l->ctime, dir.stx_ctime)) {
       t.listing = n.listing;
       t.key = n.key;
+      t.moved = n.moved;
       if (n.taken) {
         s->takenOrder.splice(s->takenOrder.end(), s->takenOrder, n.takenAt);
       } else {
         n.taken = true;
+        --s->untaken;
         n.takenAt = s->takenOrder.insert(s->takenOrder.end(), id);
         // One taken, one more may be made ahead.
-        s->credit = std::min(s->credit + 1, kAheadMaxAhead);
+        s->credit = std::min(s->credit + 1, CreditLeft(s));
         if (walk) {  // those dropped on the way
           uint32_t i = 0;
           for (const AheadEntry &e : l->entries) {

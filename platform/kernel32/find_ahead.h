@@ -80,6 +80,8 @@ struct AheadTicket {
   std::shared_ptr<const AheadListing> listing;  // valid now; null: the directory is read afresh
   // Records of subdirectories and ".." taken from their own read-ahead, by entry index, in order.
   std::vector<std::pair<uint32_t, FindRecord>> known;
+  // Files read, written or with attributes set since the listing was made: asked when delivered.
+  std::vector<std::string> moved;
   std::string key;        // the directory's place in the walk
   uint32_t children = 0;  // subdirectories noted so far
 };

@@ -132,6 +132,7 @@ TEST_F(FindAheadTest, ChangedAfterReadAheadIsListedAsItIsNow) {
     const char *what;
     std::function<void(const std::string &)> change;  // given the folder's POSIX path
     const char *name;                                 // a name it adds (or, with '-', removes)
+    bool listingStands = false;  // only records changed: the listing is still taken
   } cases[] = {
       {"a file added",
        [](const std::string &d) { close(open((d + "/new.txt").c_str(), O_CREAT | O_WRONLY, 0644)); },
@@ -151,15 +152,16 @@ TEST_F(FindAheadTest, ChangedAfterReadAheadIsListedAsItIsNow) {
          utimensat(AT_FDCWD, (d + "/newdir").c_str(), times, 0);
        },
        "newdir"},
-      {"a file written", [](const std::string &d) { truncate((d + "/prog.exe").c_str(), 99999); }, nullptr},
+      {"a file written", [](const std::string &d) { truncate((d + "/prog.exe").c_str(), 99999); }, nullptr,
+       true},
       {"a file made read-only", [](const std::string &d) { chmod((d + "/notes.txt").c_str(), 0444); },
-       nullptr},
+       nullptr, true},
       {"a file's times set",
        [](const std::string &d) {
          const timespec times[2] = {{1000000000, 5}, {1000000000, 7}};
          utimensat(AT_FDCWD, (d + "/notes.txt").c_str(), times, 0);
        },
-       nullptr},
+       nullptr, true},
       {"a file read",
        [](const std::string &d) {
          char c;
@@ -167,22 +169,22 @@ TEST_F(FindAheadTest, ChangedAfterReadAheadIsListedAsItIsNow) {
          EXPECT_EQ(read(fd, &c, 1), 1);
          close(fd);
        },
-       nullptr},
+       nullptr, true},
       {"a file written through its name in another folder",
        [](const std::string &d) {
          const std::string folder = d.substr(d.rfind('/') + 1);
          truncate((d.substr(0, d.rfind('/')) + "/links/" + folder + ".dat").c_str(), 12345);
        },
-       nullptr},
+       nullptr, true},
       {"a link's target in another folder written",
        [](const std::string &d) {
          const std::string folder = d.substr(d.rfind('/') + 1);
          truncate((d.substr(0, d.rfind('/')) + "/links/" + folder + ".target").c_str(), 54321);
        },
-       nullptr},
+       nullptr, true},
       {"a file added in a subdirectory",
        [](const std::string &d) { close(open((d + "/sub/more.txt").c_str(), O_CREAT | O_WRONLY, 0644)); },
-       nullptr},
+       nullptr, true},
       {"the folder made read-only", [](const std::string &d) { chmod(d.c_str(), 0555); }, nullptr},
   };
   const size_t n = std::size(cases);
@@ -194,7 +196,9 @@ TEST_F(FindAheadTest, ChangedAfterReadAheadIsListedAsItIsNow) {
   for (size_t i = 0; i < n; ++i) {
     const std::string rel = "case" + std::to_string(i);
     cases[i].change(Posix(rel));
+    const uint64_t taken = kernel32::AheadCountsForTesting().taken;
     got.push_back(List("D:\\" + rel + "\\*"));
+    EXPECT_EQ(kernel32::AheadCountsForTesting().taken > taken, cases[i].listingStands) << cases[i].what;
   }
   for (size_t i = 0; i < n; ++i) {
     const Case &c = cases[i];
@@ -204,6 +208,37 @@ TEST_F(FindAheadTest, ChangedAfterReadAheadIsListedAsItIsNow) {
       EXPECT_EQ(Names(got[i]).count(c.name), 1u) << c.what;
     }
     ExpectSameRecords(got[i], ListFresh("D:\\case" + std::to_string(i) + "\\*"), c.what);
+  }
+}
+
+// Files read after their folder was read ahead (as a search reads the programs it finds, between
+// its listing of their folder for the mask and the one for the subfolders): a few are asked
+// again with the listing kept; beyond what a listing keeps track of, the folder is read again.
+TEST_F(FindAheadTest, FilesReadAfterReadAheadGiveTheirRecordsNow) {
+  struct Case {
+    int files, read;
+    bool listingStands;
+  } cases[] = {{8, 3, true}, {80, 80, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    dir_.MakeDir("r" + std::to_string(i));
+    for (int f = 0; f < cases[i].files; ++f)
+      dir_.MakeFile("r" + std::to_string(i) + "/p" + std::to_string(f) + ".exe", "MZ");
+  }
+  ReadAheadBelowTheRoot();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string rel = "r" + std::to_string(i);
+    const std::string pattern = "D:\\" + rel + "\\*";
+    for (int f = 0; f < cases[i].read; ++f) {
+      char c[2];
+      int fd = open(Posix(rel + "/p" + std::to_string(f) + ".exe").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(read(fd, c, 2), 2);
+      close(fd);
+    }
+    const uint64_t taken = kernel32::AheadCountsForTesting().taken;
+    Records got = List(pattern);
+    EXPECT_EQ(kernel32::AheadCountsForTesting().taken > taken, cases[i].listingStands) << rel;
+    ExpectSameRecords(got, ListFresh(pattern), rel);
   }
 }
 
