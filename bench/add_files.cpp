@@ -4,7 +4,8 @@
 // disk's floor: one small file created, flushed, renamed and its folder flushed, per item.
 // Prints both per item with the processor time they take, each run's ratio, the time per item
 // of the first 500 items against the last 500 (from the moment the store starts writing each
-// item), and the desktops' refresh once a run has ended.   Usage: add_files [runs]
+// item), and the desktops' refresh once a run has ended; the median ratio also as a line
+// "ratio NAME RATIO OURS ANCHOR UNIT".   Usage: add_files [runs]
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -244,6 +245,8 @@ int main(int argc, char **argv) {
            Median(ours), a1, a2, a2 / a1);
     printf("ratio (Add Files / floor, each run against its own floor): %.2f (goal: at most 1.20)\n",
            Median(ratios));
+    // The median of the runs' ratios, each run against its own floor, with the median figures.
+    printf("ratio add_files %.4f %.4g %.4g ms\n", Median(ratios), Median(ours), Median(floors));
     printf("the desktops' refresh once a run has ended: %.2f s\n", Median(refreshes));
   }
   DestroyWindow(MainDialog);

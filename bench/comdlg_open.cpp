@@ -1,7 +1,8 @@
 // comdlg_open: the open dialog on a folder of 5000 files (half of them matching "*.txt") on the
 // headless display: the time from the call to the dialog's first idle moment with both lists
 // filled, and the time to list the folder again under another file type.
-// Goal: each under 200 ms, so that the dialog appears and answers at once.
+// Goal: each under 200 ms, so that the dialog appears and answers at once. Both also as lines
+// "figure NAME VALUE ms".
 #include <commdlg.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "kernel32/paths.h"
+#include "timing.h"
 #include "user32/user_internal.h"
 
 namespace {
@@ -76,5 +78,7 @@ int main() {
   std::filesystem::remove_all(tmpl);
   std::printf("open with %d files: %.1f ms (goal < 200)\n", kFiles, openMs);
   std::printf("list again under another type: %.1f ms (goal < 200)\n", retypeMs);
+  bench::PrintFigure("comdlg_open", openMs, "ms");
+  bench::PrintFigure("comdlg_retype", retypeMs, "ms");
   return openMs >= 0 && retypeMs >= 0 ? 0 : 1;
 }

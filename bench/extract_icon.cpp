@@ -6,7 +6,8 @@
 //                                           the time of the whole pass and per file, the reads
 //                                           and bytes read, and what the calls gave
 // Files are POSIX paths. In walk mode a first pass warms the cache and is not counted; of the
-// timed passes, the one of median time is printed. Symbolic links are not followed.
+// timed passes, the one of median time is printed, its time per file also as a line
+// "figure NAME VALUE us". Symbolic links are not followed.
 #include <ftw.h>
 #include <shellapi.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include "kernel32/paths.h"
 #include "shell32/peimage.h"
+#include "timing.h"
 
 namespace {
 
@@ -128,6 +130,7 @@ int Walk(const char *folder, int rounds) {
   std::printf("%zu files under %s, %d timed passes (fastest %.0f ms, slowest %.0f ms)\n", files.size(),
               folder, rounds, passes.front().us / 1000, passes.back().us / 1000);
   std::printf("median pass: %.0f ms, %.2f us per file\n", median.us / 1000, median.us / n);
+  bench::PrintFigure("extract_icon_file", median.us / n, "us");
   std::printf("read: %llu reads, %.1f MB (%.2f reads, %.0f bytes per file)\n",
               static_cast<unsigned long long>(median.read.reads),
               static_cast<double>(median.read.bytes) / 1e6, static_cast<double>(median.read.reads) / n,

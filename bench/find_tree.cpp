@@ -3,7 +3,8 @@
 // classic directory search does: make the directory current, list "*.EXE" there, then list "*"
 // and descend into each subdirectory with SetCurrentDirectory, coming back with "..". Both run
 // on a warm cache, or with "cold" each after the page cache is dropped (which needs root); the
-// median of several runs of each is printed with their ratio.
+// median of several runs of each is printed with their ratio, also as a line
+// "ratio NAME RATIO OURS ANCHOR UNIT".
 // Usage: find_tree [runs] [cold]
 #include <fcntl.h>
 #include <spawn.h>
@@ -150,6 +151,7 @@ int main(int argc, char **argv) {
   printf("FindFirstFile search: %ld matches, median %.1f ms of %d runs\n", found, a * 1000, runs);
   printf("find -iname '*.exe':  %ld matches, median %.1f ms of %d runs\n", findCount, b * 1000, runs);
   printf("ratio (search / find): %.2f\n", a / b);
+  bench::PrintRatio(cold ? "find_tree_cold" : "find_tree", a * 1000, b * 1000, "ms");
   std::error_code ec;
   std::filesystem::remove_all(top, ec);
   return found == findCount ? 0 : 2;

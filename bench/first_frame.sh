@@ -4,7 +4,8 @@
 # For each run: "mapped" is when the window named WINDOW_NAME is viewable (polled with
 # xwininfo, a few milliseconds a poll); "first frame" is when the program prints a line
 # "first-frame ..." (the display probe does once its first Present is done), if it does. The
-# same is measured for xmessage, started the same way, as a reference. Medians in milliseconds.
+# same is measured for xmessage, started the same way, as a reference. Medians in milliseconds,
+# and the ratio of the two mapped medians as a line "ratio first_frame RATIO OURS ANCHOR ms".
 set -u
 runs=10
 if [ "${1:-}" = "-n" ]; then
@@ -56,6 +57,13 @@ measure() {
   echo "$mapped $frame"
 }
 
+# The median of the numbers on standard input ("-" entries are left out), or "-".
+median() {
+  grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
+    if (NR == 0) { print "-"; exit }
+    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # Median, min and max of the numbers on standard input ("-" entries are left out).
 summary() {
   grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
@@ -76,6 +84,7 @@ report() {
   done
   echo "$label: $*"
   echo "  mapped:      $(summary <"$E2E_TMP/mapped")"
+  median <"$E2E_TMP/mapped" >"$E2E_TMP/$label.median"
   if grep -qv '^-$' "$E2E_TMP/frame"; then
     echo "  first frame: $(summary <"$E2E_TMP/frame")"
   fi
@@ -84,3 +93,8 @@ report() {
 e2e_start_xvfb 1024x768x24
 report "command" "$name" "$@"
 report "reference" xmessage xmessage -geometry +100+100 "first frame"
+read -r ours <"$E2E_TMP/command.median"
+read -r theirs <"$E2E_TMP/reference.median"
+if [ "$ours" != - ] && [ "$theirs" != - ]; then
+  awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio first_frame %.3f %s %s ms\n", a / b, a, b }'
+fi

@@ -21,12 +21,12 @@
 #include "statusbar.h"
 #include "tavrik.h"
 
+using bench::kFrameMs;
 using bench::Median;
 
 namespace {
 
 constexpr int kPrograms = MAX_FOUND;
-constexpr double kFrameMs = 1000.0 / 60;
 
 using Clock = std::chrono::steady_clock;
 
@@ -223,11 +223,10 @@ int main(int argc, char **argv) {
       printf("%s: a full repaint of the list %.3f ms (%ld items drawn); a change into this view %.2f ms and its "
              "repaint %.3f ms, %.2f of a 60 Hz frame\n",
              view.name, repaint, view.repaintDrawn, change, changeRepaint, (change + changeRepaint) / kFrameMs);
-      const char *key = view.icons ? "icons" : "text";
-      printf("ratio found_list_%s %.3f %.3f %.3f ms\n", key, (fill + shown) / kFrameMs, fill + shown, kFrameMs);
-      printf("ratio found_list_%s_repaint %.3f %.3f %.3f ms\n", key, repaint / kFrameMs, repaint, kFrameMs);
-      printf("ratio found_list_%s_change %.3f %.3f %.3f ms\n", key, (change + changeRepaint) / kFrameMs,
-             change + changeRepaint, kFrameMs);
+      std::string key = std::string("found_list_") + (view.icons ? "icons" : "text");
+      bench::PrintRatio(key.c_str(), fill + shown, kFrameMs, "ms");
+      bench::PrintRatio((key + "_repaint").c_str(), repaint, kFrameMs, "ms");
+      bench::PrintRatio((key + "_change").c_str(), change + changeRepaint, kFrameMs, "ms");
     }
   }
   SetWindowLongPtr(MainDialog, GWLP_WNDPROC, (LONG_PTR)dialogProc);

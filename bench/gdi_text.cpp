@@ -1,11 +1,15 @@
 // gdi_text: text drawing throughput into a dialog-sized (525 x 291) 32-bit memory surface,
 // and the cost of repainting such a surface in full (a background fill and 30 lines of text).
+// Also as lines "figure NAME VALUE UNIT", and the repaint as "ratio NAME RATIO OURS ANCHOR UNIT"
+// against a 60 Hz frame.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "timing.h"
 
 namespace {
 
@@ -64,6 +68,8 @@ int main() {
   double t = Seconds(start);
   std::printf("text: %.0f strings/s, %.0f glyphs/s (MS Sans Serif 8 pt, %d x %d surface)\n", strings / t,
               glyphs / t, kWidth, kHeight);
+  bench::PrintFigure("gdi_text_strings", strings / t, "strings/s");
+  bench::PrintFigure("gdi_text_glyphs", glyphs / t, "glyphs/s");
 
   // Measuring alone.
   long measured = 0;
@@ -94,6 +100,7 @@ int main() {
   t = Seconds(start);
   std::printf("repaint: %.0f full repaints/s, %.3f ms each (FillRect + 30 lines)\n", repaints / t,
               1000.0 * t / repaints);
+  bench::PrintRatio("gdi_text_repaint", 1000.0 * t / repaints, bench::kFrameMs, "ms");
 
   // A long paragraph wrapped into the surface's width.
   std::string paragraph;

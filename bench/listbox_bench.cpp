@@ -1,11 +1,13 @@
 // listbox_bench: an owner-drawn list box of variable-height items on the headless display:
 // adding 4000 items, one full repaint, and scrolling by a page (which must draw only what shows).
+// Also as lines "ratio NAME RATIO OURS ANCHOR UNIT" against a 60 Hz frame.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "timing.h"
 #include "user32/user_internal.h"
 
 namespace {
@@ -104,6 +106,8 @@ int main() {
   std::printf("  full repaint:                       %8.2f ms, %d items drawn\n", repaintMs, drawnRepaint);
   std::printf("  page down + repaint (mean of %d):   %8.2f ms, %.1f items drawn\n", kPages, pageMs, drawnPerPage);
   std::printf("  jump to the last item + repaint:    %8.2f ms, %d items drawn\n", jumpMs, drawnJump);
+  bench::PrintRatio("listbox_fill", addMs + repaintMs, bench::kFrameMs, "ms");
+  bench::PrintRatio("listbox_page", pageMs, bench::kFrameMs, "ms");
   DestroyWindow(owner);
   return 0;
 }

@@ -1,5 +1,6 @@
-// What the benchmarks share: seconds of a duration, the median of runs, and a timed run of
-// `find DIR -iname '*.exe'` with its output counted by lines.
+// What the benchmarks share: seconds of a duration, the median of runs, a timed run of
+// `find DIR -iname '*.exe'` with its output counted by lines, a 60 Hz frame, and the lines that
+// bench/all.sh collects: "ratio NAME RATIO OURS ANCHOR UNIT" and "figure NAME VALUE UNIT".
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,16 @@
 extern char **environ;
 
 namespace bench {
+
+constexpr double kFrameMs = 1000.0 / 60;  // a frame at 60 Hz
+
+// A figure measured against its anchor, both in the same unit.
+inline void PrintRatio(const char *name, double ours, double anchor, const char *unit) {
+  std::printf("ratio %s %.4f %.4g %.4g %s\n", name, ours / anchor, ours, anchor, unit);
+}
+inline void PrintFigure(const char *name, double value, const char *unit) {
+  std::printf("figure %s %.4g %s\n", name, value, unit);
+}
 
 inline double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

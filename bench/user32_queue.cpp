@@ -1,11 +1,15 @@
 // user32_queue: the window core's costs on the headless display: sent messages, posted
 // messages through PeekMessage and DispatchMessage, window creation and destruction, and a full
-// repaint of a dialog-sized (525 x 291) window with 30 child windows.
+// repaint of a dialog-sized (525 x 291) window with 30 child windows. Each also as a line
+// "figure NAME VALUE /s", and the repaint as "ratio NAME RATIO OURS ANCHOR UNIT" against a
+// 60 Hz frame.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include "timing.h"
 
 namespace {
 
@@ -23,8 +27,9 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-void Report(const char *what, long count, double seconds) {
+void Report(const char *what, const char *key, long count, double seconds) {
   std::printf("%-40s %10.0f per second (%ld in %.3f s)\n", what, count / seconds, count, seconds);
+  bench::PrintFigure(key, count / seconds, "/s");
 }
 
 }  // namespace
@@ -51,7 +56,7 @@ int main() {
   const long kSends = 2000000;
   auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < kSends; ++i) SendMessage(top, WM_USER, 0, 0);
-  Report("SendMessage", kSends, Seconds(start));
+  Report("SendMessage", "user32_send", kSends, Seconds(start));
 
   const long kPosts = 200000;
   received = 0;
@@ -60,7 +65,7 @@ int main() {
     PostMessage(top, WM_USER, 0, 0);
     if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
   }
-  Report("PostMessage + PeekMessage + Dispatch", kPosts, Seconds(start));
+  Report("PostMessage + PeekMessage + Dispatch", "user32_post", kPosts, Seconds(start));
   if (received != kPosts) std::fprintf(stderr, "user32_queue: %ld of %ld posted messages arrived\n", received, kPosts);
 
   const long kWindows = 20000;
@@ -70,7 +75,7 @@ int main() {
     HWND c = CreateWindowEx(0, "BenchWindow", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
     if (c && DestroyWindow(c)) ++made;
   }
-  Report("child CreateWindowEx + DestroyWindow", kWindows, Seconds(start));
+  Report("child CreateWindowEx + DestroyWindow", "user32_create", kWindows, Seconds(start));
   if (made != kWindows) std::fprintf(stderr, "user32_queue: %ld of %ld windows made\n", made, kWindows);
 
   const long kRepaints = 2000;
@@ -79,7 +84,9 @@ int main() {
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
   }
-  Report("full repaint, 525 x 291 with 30 children", kRepaints, Seconds(start));
+  double repaintSeconds = Seconds(start);
+  Report("full repaint, 525 x 291 with 30 children", "user32_repaints", kRepaints, repaintSeconds);
+  bench::PrintRatio("user32_repaint", 1000.0 * repaintSeconds / kRepaints, bench::kFrameMs, "ms");
   DestroyWindow(top);
   return 0;
 }
