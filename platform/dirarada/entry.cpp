@@ -87,14 +87,21 @@ std::string DesktopEntryText(const std::vector<std::pair<std::string, std::strin
   return text;
 }
 
-bool ReadDesktopEntry(std::string_view text, std::map<std::string, std::string> *keys) {
-  bool inGroup = false, found = false;
+std::vector<std::string_view> TextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
+    lines.push_back(text.substr(pos, end - pos));
     pos = end + 1;
+  }
+  return lines;
+}
+
+bool ReadDesktopEntry(std::string_view text, std::map<std::string, std::string> *keys) {
+  bool inGroup = false, found = false;
+  for (std::string_view line : TextLines(text)) {
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       inGroup = line == "[Desktop Entry]";

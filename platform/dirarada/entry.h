@@ -22,6 +22,9 @@ std::string ExecValue(const std::vector<std::string> &argv);
 // the values escaped.
 std::string DesktopEntryText(const std::vector<std::pair<std::string, std::string>> &keys);
 
+// The lines of a text, without their '\n' (a last line may lack it).
+std::vector<std::string_view> TextLines(std::string_view text);
+
 // Reads the keys of the [Desktop Entry] group (values unescaped). Returns false when the
 // text has no such group.
 bool ReadDesktopEntry(std::string_view text, std::map<std::string, std::string> *keys);

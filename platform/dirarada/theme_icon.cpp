@@ -15,8 +15,10 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <vector>
 
+#include "dirarada/entry.h"
 #include "dirarada/tool.h"
 
 namespace dirarada {
@@ -44,25 +46,12 @@ bool PlainName(const std::string &name) {
   return !name.empty() && name.size() < 256 && name[0] != '.' && name.find('/') == std::string::npos;
 }
 
-// The value of `key` in the `section` of an ini-style file, or empty.
-std::string IniValue(const std::string &path, const std::string &section, const std::string &key) {
-  std::ifstream in(path);
-  std::string line;
-  bool inSection = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') {
-      inSection = line.rfind("[" + section + "]", 0) == 0;
-      continue;
-    }
-    size_t equals = line.find('=');
-    if (!inSection || equals == std::string::npos) continue;
-    std::string name = line.substr(0, equals), value = line.substr(equals + 1);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
-    if (name == key) return value;
-  }
-  return "";
+// The value of `key` in the `section` of a settings file, or empty when the file is missing.
+std::string IniFileValue(const std::string &path, const std::string &section, const std::string &key) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return IniValue(text.str(), section, key);
 }
 
 // What tells a settings file's contents apart cheaply: its identity, size and time (all zero
@@ -103,8 +92,8 @@ std::string DesktopTheme() {
   FileStamp gtkNow = StampOf(gtk), kdeNow = StampOf(kde);
   if (readFrom == config && gtkNow == gtkStamp && kdeNow == kdeStamp && Settled(gtkNow) && Settled(kdeNow))
     return theme;
-  theme = IniValue(gtk, "Settings", "gtk-icon-theme-name");
-  if (theme.empty()) theme = IniValue(kde, "Icons", "Theme");
+  theme = IniFileValue(gtk, "Settings", "gtk-icon-theme-name");
+  if (theme.empty()) theme = IniFileValue(kde, "Icons", "Theme");
   if (!PlainName(theme)) theme.clear();
   readFrom = config;
   gtkStamp = gtkNow;
@@ -138,6 +127,24 @@ void AddThemeIcons(const std::string &theme, std::set<std::string> *names) {
 }
 
 }  // namespace
+
+std::string IniValue(std::string_view text, const std::string &section, const std::string &key) {
+  bool inSection = false;
+  for (std::string_view line : TextLines(text)) {
+    if (!line.empty() && line[0] == '[') {
+      inSection = line.substr(0, section.size() + 2) == "[" + section + "]";
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (!inSection || equals == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, equals), value = line.substr(equals + 1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
+    if (name == key) return std::string(value);
+  }
+  return "";
+}
 
 bool IsNativeProgram(const std::string &posixPath) {
   int fd = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

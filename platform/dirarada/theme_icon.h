@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dirarada {
+
+// The value of `key` in the `[section]` of an ini-style settings text (GTK's settings.ini,
+// KDE's kdeglobals), spaces around it trimmed; empty when there is none.
+std::string IniValue(std::string_view text, const std::string &section, const std::string &key);
 
 // True when the file is an ELF program or a script ("#!").
 bool IsNativeProgram(const std::string &posixPath);

@@ -26,6 +26,7 @@
 #include "dirarada/health.h"
 #include "dirarada/refresh.h"
 #include "dirarada/store.h"
+#include "dirarada/theme_icon.h"
 #include "kernel32/paths.h"
 #include "png_file.h"
 #include "temp_folder.h"
@@ -836,6 +837,25 @@ TEST_F(DesktopTest, ThemeIconFollowsTheSettingsFileAsItChanges) {
     EXPECT_EQ(at == std::string::npos ? "" : entry.substr(at + 6, entry.find('\n', at + 1) - at - 6), c.icon)
         << "item " << k << ": " << entry;
   }
+}
+
+TEST(ThemeSettings, ValueOfAKeyInItsSection) {
+  struct Case {
+    const char *text, *section, *key, *value;
+  } cases[] = {
+      {"[Settings]\ngtk-icon-theme-name=Papirus\n", "Settings", "gtk-icon-theme-name", "Papirus"},
+      {"[Settings]\r\ngtk-icon-theme-name = Papirus Dark \r\n", "Settings", "gtk-icon-theme-name", "Papirus Dark"},
+      {"[General]\nTheme=wrong\n[Icons]\nTheme=breeze", "Icons", "Theme", "breeze"},  // no final newline
+      {"[Icons]\nTheme=first\nTheme=second\n", "Icons", "Theme", "first"},
+      {"[Icons][extra]\nTheme=breeze\n", "Icons", "Theme", "breeze"},
+      {"Theme=outside\n[Icons]\n", "Icons", "Theme", ""},
+      {"[Icons]\nThemes=breeze\n", "Icons", "Theme", ""},
+      {"[Icon]\nTheme=breeze\n", "Icons", "Theme", ""},
+      {"[Icons", "Icons", "Theme", ""},
+      {"", "Icons", "Theme", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(dirarada::IniValue(c.text, c.section, c.key), c.value) << c.text;
 }
 
 // The desktops' own menu readers, each with XDG_MENU_PREFIX as its desktop sets it, list
