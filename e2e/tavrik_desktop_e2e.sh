@@ -21,30 +21,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 icon_png="$here/../res/tavrik.png"
 icon_ico="$here/../res/tavrik.ico"
 tavrik_init "${1:-}" compare fc-match python3-xdg
-face=$(fc-match -f '%{file}' 'Liberation Sans:style=Regular')
-[[ "$face" == *LiberationSans-Regular* ]] || e2e_fail "Liberation Sans is not installed (fc-match gives $face)"
+find_face
 # Two entries in each list of common folders: the store writes common groups to the first.
 common_data="$E2E_TMP/common-data" common_config="$E2E_TMP/common-config"
 export XDG_DATA_DIRS="$common_data:$E2E_TMP/more-data" XDG_CONFIG_DIRS="$common_config:$E2E_TMP/more-config"
 choice_title="Choose Groups to restore"
 
 # ---- Helpers ----
-
-# The width of the ink of a crop (WxH+X+Y) of a picture: the bounding box of what is not of the
-# colour of its corners; 0 when it has none.
-ink_width() {
-  local box
-  box=$(convert "$1" -crop "$2" +repage -format '%@' info: 2>/dev/null)
-  echo "${box%%x*}"
-}
-# The ink width of TEXT drawn by ImageMagick in Liberation Sans with an em of SIZE pixels.
-text_width() { convert -font "$face" -density 72 -pointsize "$2" label:"$1" -trim -format '%w' info:; }
-# WIDTH is TEXT's width at SIZE, give or take 3 pixels (the two renderers round differently).
-near() {
-  local want
-  want=$(text_width "$2" "$3")
-  [ "$1" -ge $((want - 3)) ] && [ "$1" -le $((want + 3)) ]
-}
 
 # Waits until the probe lists exactly the group names WANTED (one a line, common ones with
 # " (Common)"): the restore's commands all carried out.

@@ -20,34 +20,6 @@ point_at() {
   point "${p[@]}"
 }
 
-# The status line: the left field of the status bar. On the middle row of the bar's fields, a
-# field's left edge is shadow grey (808080) and its right edge white: the first shadow column
-# is the status line's left edge, the first white one after it its right edge, the next
-# shadow column the clock's left edge. The field's height is its left edge's run of shadow.
-measure_status_line() {
-  local shot=$1 row=$((cy + main_h - 10)) cols col
-  cols=$(convert "$shot" -crop "${main_w}x1+$cx+$row" +repage txt:- |
-    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p')
-  read -r line_left line_right clock_left < <(awk '
-    $2 == "808080" && left == "" { left = $1; next }
-    left != "" && right == "" && $2 == "FFFFFF" { right = $1; next }
-    right != "" && $2 == "808080" { print left, right, $1; exit }' <<<"$cols")
-  [ -n "${clock_left:-}" ] || e2e_fail "no status bar fields found on row $row of $shot"
-  # Up and down from the middle row along the left edge: its rows of shadow, the white row
-  # below them being the field's bottom edge.
-  col=$((cx + line_left))
-  read -r line_top line_bottom < <(convert "$shot" -crop "1x41+$col+$((row - 20))" +repage txt:- |
-    sed -n 's/^0,\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
-    awk -v middle=20 -v base=$((row - 20)) '
-      { shadow[$1] = $2 == "808080" }
-      END { for (t = middle; t > 0 && shadow[t - 1]; t--); for (b = middle; shadow[b + 1]; b++);
-            print base + t, base + b }')
-  # The text inside the field's edges, in screen coordinates.
-  status_crop="$((line_right - line_left - 1))x$((line_bottom - line_top))+$((cx + line_left + 1))+$((line_top + 1))"
-  [ $((line_right - line_left)) -gt 200 ] && [ $((line_bottom - line_top)) -gt 8 ] ||
-    e2e_fail "implausible status line: $status_crop"
-}
-
 # Waits until the status line shows the same picture on two screenshots in a row, and one
 # other than the hash PREVIOUS (when given): the change that the pointer's move causes, fully
 # drawn. Keeps the screen as help-NAME.png and the status line as help-NAME-status.png, and

@@ -5,7 +5,10 @@
 #                  no_message_box
 #   places         window_geometry, client_origin, main_origin, ux, uy, sx, sy, point, point_in,
 #                  crop_of
-#   pixels         settle, settled_screenshot, screen_hash, keep_crop, differing
+#   pixels         settle, settled_screenshot, screen_hash, keep_crop, differing, ink_width,
+#                  find_face, text_width, near
+#   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
+#                  found list's and counters' rectangles)
 #   keys           type_over, copy_edit (through the clipboard)
 #   the store      progman_raw, progman, menu_text, group_files
 # Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
@@ -191,6 +194,87 @@ screen_hash() { convert "$1" -crop "$2" +repage -format '%#' info:; }
 keep_crop() { convert "$1" -crop "$3" +repage "$art/$2.png"; }
 # How many pixels of two pictures differ.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# The width of the ink of a crop (WxH+X+Y) of a picture: the bounding box of what is not of the
+# colour of its corners; 0 when it has none.
+ink_width() {
+  local box
+  box=$(convert "$1" -crop "$2" +repage -format '%@' info: 2>/dev/null)
+  echo "${box%%x*}"
+}
+# The layer's face (Liberation Sans), in which text_width draws: sets face.
+find_face() {
+  face=$(fc-match -f '%{file}' 'Liberation Sans:style=Regular')
+  [[ "$face" == *LiberationSans-Regular* ]] || e2e_fail "Liberation Sans is not installed (fc-match gives $face)"
+}
+# The ink width of TEXT drawn by ImageMagick in Liberation Sans with an em of SIZE pixels.
+text_width() { convert -font "$face" -density 72 -pointsize "$2" label:"$1" -trim -format '%w' info:; }
+# WIDTH is TEXT's width at SIZE, give or take 3 pixels (the two renderers round differently).
+near() {
+  local want
+  want=$(text_width "$2" "$3")
+  [ "$1" -ge $((want - 3)) ] && [ "$1" -le $((want + 3)) ]
+}
+
+# ---- The main window: its status line, counters and found list ----
+
+# The status line: the left field of the status bar. On the middle row of the bar's fields, a
+# field's left edge is shadow grey (808080) and its right edge white: the first shadow column
+# is the status line's left edge, the first white one after it its right edge, the next
+# shadow column the clock's left edge. The field's height is its left edge's run of shadow.
+measure_status_line() {
+  local shot=$1 row=$((cy + main_h - 10)) cols col
+  cols=$(convert "$shot" -crop "${main_w}x1+$cx+$row" +repage txt:- |
+    sed -n 's/^\([0-9]*\),0: .* #\([0-9A-F]\{6\}\).*/\1 \2/p')
+  read -r line_left line_right clock_left < <(awk '
+    $2 == "808080" && left == "" { left = $1; next }
+    left != "" && right == "" && $2 == "FFFFFF" { right = $1; next }
+    right != "" && $2 == "808080" { print left, right, $1; exit }' <<<"$cols")
+  [ -n "${clock_left:-}" ] || e2e_fail "no status bar fields found on row $row of $shot"
+  # Up and down from the middle row along the left edge: its rows of shadow, the white row
+  # below them being the field's bottom edge.
+  col=$((cx + line_left))
+  read -r line_top line_bottom < <(convert "$shot" -crop "1x41+$col+$((row - 20))" +repage txt:- |
+    sed -n 's/^0,\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\1 \2/p' |
+    awk -v middle=20 -v base=$((row - 20)) '
+      { shadow[$1] = $2 == "808080" }
+      END { for (t = middle; t > 0 && shadow[t - 1]; t--); for (b = middle; shadow[b + 1]; b++);
+            print base + t, base + b }')
+  # The text inside the field's edges, in screen coordinates.
+  status_crop="$((line_right - line_left - 1))x$((line_bottom - line_top))+$((cx + line_left + 1))+$((line_top + 1))"
+  [ $((line_right - line_left)) -gt 200 ] && [ $((line_bottom - line_top)) -gt 8 ] ||
+    e2e_fail "implausible status line: $status_crop"
+}
+
+# The hash of a rectangle of the main window's client area (X Y W H in pixels) on a screenshot.
+rect_hash() { screen_hash "$1" "$(crop_of "${@:2}")"; }
+
+navy=000080  # COLOR_HIGHLIGHT: the background of a selected row
+# The right part of the two counters (right-aligned numbers): the same number gives the same
+# picture in both. The found list's client area, inside its border.
+found_rect="$(($(ux 241) - 18)) $(uy 6) 18 13"
+sel_rect="$(($(ux 297) - 18)) $(uy 6) 18 13"
+list_x=$(($(ux 182) + 1)) list_y=$(($(uy 17) + 1))
+list_w=$(($(ux 347) - $(ux 182) - 2)) list_h=$(($(uy 146) - $(uy 17) - 2))
+list_rect="$list_x $list_y $list_w $list_h"
+
+# Screenshots until COND (shell code over $found, $sel and $list, the hashes of the found
+# count, the selected count and the list) holds on two in a row that show the same: the
+# change fully drawn. The last is kept as NAME.png.
+wait_screen() {
+  settle "$1" "$2" 'found=$(rect_hash "$shot" $found_rect) sel=$(rect_hash "$shot" $sel_rect)
+    list=$(rect_hash "$shot" $list_rect) now="$found $sel $list"'
+}
+
+# The rows of pixels of a rectangle of the main window (X Y W H; the found list by default)
+# that hold the selection's colour: prints how many there are from the top without a gap, and
+# how many in all.
+selected_rows() {
+  convert "$1" -crop "$(crop_of ${2:-$list_rect})" +repage txt:- |
+    sed -n 's/^\([0-9]*\),\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\2 \3/p' |
+    awk -v navy="$navy" '$2 == navy { marked[$1] = 1 }
+      END { total = 0; for (y in marked) total++; for (top = 0; top in marked; top++); print top, total }'
+}
 
 # ---- Keys ----
 

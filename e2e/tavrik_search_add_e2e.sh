@@ -3,7 +3,8 @@
 # temporary XDG folders, driven by real keys and clicks:
 #   - a search typed with the keyboard alone finds every program of a tree (a file with a .exe
 #     name that is no program too, no .txt file); the counters, and in the icon view each row's
-#     own icon, say so by their pixels, and clicking the rows one by one counts them;
+#     own icon, say so by their pixels; a double click selects none, then all, then none again,
+#     and clicking the rows one by one counts them;
 #   - Launch! starts the one program found, in its own folder;
 #   - Add Files adds every entry found to a new group at once: the desktop menu, the probe's
 #     group names and contents text, and desktop-file-validate all agree;
@@ -20,37 +21,8 @@ tavrik_init "${1:-}" xclip compare wrestool icotool desktop-file-validate python
 [ -d "$stubs" ] || e2e_fail "nsis is not installed ($stubs is missing)"
 # The names typed below hold an u with diaeresis: a key of its own, as on a German keyboard.
 e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
-navy=000080  # COLOR_HIGHLIGHT: the background of a selected row
 
 # ---- Helpers ----
-
-# The hash of a rectangle of the main window's client area (X Y W H in pixels) on a screenshot.
-rect_hash() { screen_hash "$1" "$(crop_of "${@:2}")"; }
-
-# The right part of the two counters (right-aligned numbers): the same number gives the same
-# picture in both. The found list's client area, inside its border.
-found_rect="$(($(ux 241) - 18)) $(uy 6) 18 13"
-sel_rect="$(($(ux 297) - 18)) $(uy 6) 18 13"
-list_x=$(($(ux 182) + 1)) list_y=$(($(uy 17) + 1))
-list_w=$(($(ux 347) - $(ux 182) - 2)) list_h=$(($(uy 146) - $(uy 17) - 2))
-list_rect="$list_x $list_y $list_w $list_h"
-
-# Screenshots until COND (shell code over $found, $sel and $list, the hashes of the found
-# count, the selected count and the list) holds on two in a row that show the same: the
-# change fully drawn. The last is kept as NAME.png.
-wait_screen() {
-  settle "$1" "$2" 'found=$(rect_hash "$shot" $found_rect) sel=$(rect_hash "$shot" $sel_rect)
-    list=$(rect_hash "$shot" $list_rect) now="$found $sel $list"'
-}
-
-# The list's rows of pixels that hold the selection's colour: prints how many there are from
-# the top without a gap, and how many in all.
-selected_rows() {
-  convert "$1" -crop "$(crop_of $list_rect)" +repage txt:- |
-    sed -n 's/^\([0-9]*\),\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\2 \3/p' |
-    awk -v navy="$navy" '$2 == navy { marked[$1] = 1 }
-      END { total = 0; for (y in marked) total++; for (top = 0; top in marked; top++); print top, total }'
-}
 
 # Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
 icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
@@ -239,6 +211,16 @@ wait_screen select-none '[ "$sel" = "$zero" ]'
 read -r top total < <(selected_rows "$art/select-none.png")
 [ "$total" = 0 ] || e2e_fail "a double click left selected rows (see $art/select-none.png)"
 [ "$found" = "$all" ] || e2e_fail "select none changed the found count"
+# Double clicked again, the list selects every row; a third time, none again.
+xdotool click --repeat 2 --delay 80 1
+wait_screen select-all '[ "$sel" = "$all" ]'
+read -r top total < <(selected_rows "$art/select-all.png")
+[ "$top" = $((32 * count)) ] && [ "$total" = "$top" ] ||
+  e2e_fail "a double click selected $total pixel rows, $top from the top (see $art/select-all.png)"
+xdotool click --repeat 2 --delay 80 1
+wait_screen select-none-again '[ "$sel" = "$zero" ]'
+read -r top total < <(selected_rows "$art/select-none-again.png")
+[ "$total" = 0 ] || e2e_fail "a third double click left selected rows (see $art/select-none-again.png)"
 declare -A seen=([$zero]=none)
 previous=$zero
 for ((k = 0; k < count; k++)); do
@@ -350,7 +332,7 @@ group2="Einzeln geprüft"
 xdotool key alt+s
 wait_screen found-third '[ "$found" = "$all" ] && [ "$sel" = "$all" ]'
 xdotool mousemove $((cx + list_x + 120)) $((cy + list_y + text_h / 2)) click --repeat 2 --delay 80 1
-wait_screen select-none-again '[ "$sel" = "$zero" ]'
+wait_screen select-none-details '[ "$sel" = "$zero" ]'
 for ((k = 0; k < count; k++)); do [ "${row_file[k]}" = Setup.exe ] && chosen=$k; done
 xdotool mousemove $((cx + list_x + 120)) $((cy + list_y + text_h * chosen + text_h / 2)) click 1
 wait_screen select-one '[ "$sel" = "$one" ]'
