@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -246,10 +247,15 @@ bool ParseStringArray(const std::string &text, std::vector<std::string> *items) 
         else if (e == 'n') item.push_back('\n');
         else if (e == 't') item.push_back('\t');
         else if (e == 'u' && pos + 4 <= text.size()) {
-          char *end = nullptr;
-          std::string hex = text.substr(pos, 4);
-          unsigned long code = strtoul(hex.c_str(), &end, 16);
-          if (*end != '\0' || (code >= 0xD800 && code <= 0xDFFF)) return false;
+          // Exactly four hex digits: no sign or blank before them, no fewer.
+          char32_t code = 0;
+          for (size_t k = 0; k < 4; k++) {
+            char h = static_cast<char>(std::tolower(static_cast<unsigned char>(text[pos + k])));
+            if (h >= '0' && h <= '9') code = code * 16 + char32_t(h - '0');
+            else if (h >= 'a' && h <= 'f') code = code * 16 + char32_t(h - 'a' + 10);
+            else return false;
+          }
+          if (code >= 0xD800 && code <= 0xDFFF) return false;
           pos += 4;
           char utf8[4];
           int n = kernel32::EncodeUtf8(char32_t(code), utf8);

@@ -675,6 +675,13 @@ TEST(AppFolderList, GVariantStringArrays) {
       {"['open", false, {}},
       {"['a'] trailing", false, {}},
       {"['\\x41']", false, {}},
+      {"['\\u00E4\\u0041']", true, {"\xc3\xa4" "A"}},
+      // \u takes exactly four hex digits: no sign, blanks or fewer digits before the quote.
+      {"['\\u-041']", false, {}},
+      {"['\\u+041']", false, {}},
+      {"['\\u 041']", false, {}},
+      {"['\\u41']", false, {}},
+      {"['\\ud800']", false, {}},
       {"", false, {}},
   };
   for (const Case &c : cases) {
