@@ -11,6 +11,13 @@
 #   e2e_pixel PNG X Y             the colour of one pixel as RRGGBB (upper-case hex)
 #   e2e_close_window ID           asks the window to close, as a window manager does
 #                                 (WM_DELETE_WINDOW; needs python3 and libX11)
+#   e2e_client_message [--root] ID TYPE [WORD...]  sends a 32-bit ClientMessage of type TYPE
+#                                 about window ID, to ID or (--root) to the root window as EWMH
+#                                 requests go; each WORD a number or an atom's name
+#   e2e_start_wm openbox|xfwm4    starts that window manager and waits until it manages the
+#                                 screen (xfwm4 with a session bus of its own for its settings)
+#   e2e_wait_started PID LOG WHAT COND  waits (10 s) for the shell condition COND while the
+#                                 started process PID runs; else shows LOG and fails with WHAT
 #   e2e_bind_keysyms KEYSYM...    puts each keysym (udiaeresis, ...) on a free key of the
 #                                 keyboard map, so that xdotool types it as a key of its own
 #   e2e_fail MESSAGE              reports and exits 1
@@ -43,7 +50,7 @@ e2e_spawn() {
 }
 
 e2e_start_xvfb() {
-  local screen=${1:-1024x768x24} fdfile="$E2E_TMP/displayfd" i
+  local screen=${1:-1024x768x24} fdfile="$E2E_TMP/displayfd"
   command -v Xvfb >/dev/null || e2e_fail "Xvfb is not installed"
   : >"$fdfile"
   # -displayfd: Xvfb picks a free display number and writes it once it accepts clients.
@@ -51,16 +58,22 @@ e2e_start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   E2E_PIDS+=("$E2E_XVFB_PID")
+  e2e_wait_started "$E2E_XVFB_PID" "$E2E_TMP/xvfb.log" "Xvfb did not start" \
+    "grep -q '^[0-9][0-9]*\$' '$fdfile'"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# Waits (10 s) until the shell condition COND holds while the started process PID runs; when
+# it ends or the time is up, shows its LOG and fails saying WHAT.
+e2e_wait_started() {
+  local pid=$1 log=$2 what=$3 cond=$4 i
   for ((i = 0; i < 200; i++)); do
-    if grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null; then
-      export DISPLAY=":$(head -n1 "$fdfile")"
-      return 0
-    fi
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    eval "$cond" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  cat "$E2E_TMP/xvfb.log" >&2
-  e2e_fail "Xvfb did not start"
+  cat "$log" >&2
+  e2e_fail "$what"
 }
 
 e2e_wait_window() {
@@ -129,15 +142,21 @@ e2e_pixel() {
 }
 
 e2e_close_window() {
-  # A ClientMessage of type WM_PROTOCOLS carrying WM_DELETE_WINDOW (event type 33 in the X
-  # protocol), sent with XSendEvent through ctypes: no tool in the usual packages sends it.
-  python3 - "$1" <<'PY'
+  e2e_client_message "$1" WM_PROTOCOLS WM_DELETE_WINDOW
+}
+
+e2e_client_message() {
+  # Sent with XSendEvent through ctypes: no tool in the usual packages sends one. To the root,
+  # with the substructure masks, as a pager asks the window manager; else to the window itself.
+  python3 - "$@" <<'PY'
 import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XInternAtom.restype = ctypes.c_ulong
 x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 class ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
@@ -146,20 +165,67 @@ class Event(ctypes.Union):
     _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
 x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+args = sys.argv[1:]
+to_root = args[0] == "--root"
+if to_root:
+    args = args[1:]
 d = x.XOpenDisplay(None)
 if not d:
     sys.exit("cannot open display")
-window = int(sys.argv[1], 0)
+def word(text):
+    try:
+        return int(text, 0)
+    except ValueError:
+        return x.XInternAtom(d, text.encode(), 0)
+window = int(args[0], 0)
 ev = Event()
-ev.xclient.type = 33
+ev.xclient.type = 33  # ClientMessage in the X protocol
 ev.xclient.window = window
-ev.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+ev.xclient.message_type = word(args[1])
 ev.xclient.format = 32
-ev.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+for i, text in enumerate(args[2:7]):
+    ev.xclient.l[i] = word(text)
+substructure = (1 << 19) | (1 << 20)  # SubstructureNotifyMask | SubstructureRedirectMask
+x.XSendEvent(d, x.XDefaultRootWindow(d) if to_root else window, 0, substructure if to_root else 0,
+             ctypes.byref(ev))
 x.XFlush(d)
 x.XCloseDisplay(d)
 PY
+}
+
+# The window manager runs with a settings folder of its own (its packaged defaults, no user's),
+# and manages the screen once the root names a check window that names itself (EWMH's
+# _NET_SUPPORTING_WM_CHECK). xfwm4 reads its settings from xfconf, over a session bus.
+e2e_start_wm() {
+  local wm=$1 home="$E2E_TMP/wm-home"
+  mkdir -p "$home"
+  command -v "$wm" >/dev/null || e2e_fail "$wm is not installed"
+  case $wm in
+    openbox)
+      e2e_spawn env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS XDG_CONFIG_HOME="$home" \
+        openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1
+      ;;
+    xfwm4)
+      command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is not installed"
+      : >"$E2E_TMP/bus"
+      e2e_spawn dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/bus.log" 2>&1
+      e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/bus.log" "no session bus for xfwm4" '[ -s "$E2E_TMP/bus" ]'
+      e2e_spawn env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS XDG_CONFIG_HOME="$home" NO_AT_BRIDGE=1 \
+        DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$E2E_TMP/bus")" \
+        xfwm4 --compositor=off --sm-client-disable >"$E2E_TMP/wm.log" 2>&1
+      ;;
+    *)
+      e2e_fail "unknown window manager $wm"
+      ;;
+  esac
+  e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/wm.log" "$wm did not start managing the screen" e2e_wm_check
+}
+
+# True when the root names a window manager's check window that names itself.
+e2e_wm_check() {
+  local check
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$check" ] && xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "# $check\$"
 }
 
 # For a character that is on no key, xdotool type binds it to a spare key, presses that key and

@@ -74,14 +74,20 @@ Window *CaptureWindow() { return capture; }
 bool ActivateWindow(Window *w, int how, bool fromDisplay) {
   if (!w) return false;
   w = TopLevelOf(w);
+  // The display focused a disabled owner (a window manager's click-to-focus while a modal
+  // dialog is up): the keyboard goes on to the popup that takes its place.
+  bool redirected = false;
   if (w->style & WS_DISABLED) {
     Window *popup = EnabledPopupOf(w);
     if (!popup) return false;
     w = popup;
+    redirected = fromDisplay;
+    fromDisplay = false;
   }
   if (w->popupSurface) return false;
   if (w == active) {
     if (!appActive) appActive = true;
+    if (redirected && w->surface && (w->style & WS_VISIBLE)) display::SetFocus(w->surface);
     return true;
   }
   Window *old = active;

@@ -173,6 +173,22 @@ TEST_F(InputTest, ADisabledOwnerPassesActivationToItsPopup) {
   Pump();
   EXPECT_EQ(GetActiveWindow(), modal);
   EXPECT_TRUE(Clicks().empty());
+
+  // A window manager focusing the disabled owner (its click-to-focus): the display's focus
+  // goes on to the popup, whether the application had the focus or had lost it.
+  display::Surface *modalSurface = user::FromHandle(modal)->surface;
+  display::Surface *ownerSurface = user::FromHandle(owner)->surface;
+  for (bool appHadFocus : {true, false}) {
+    SCOPED_TRACE(appHadFocus ? "from the popup" : "from another program");
+    Pump();
+    ASSERT_EQ(hl::FocusedSurface(), modalSurface);
+    if (!appHadFocus) user::SurfaceFocusChanged(user::FromHandle(modal), false);
+    ASSERT_EQ(GetActiveWindow(), appHadFocus ? modal : nullptr);
+    display::SetFocus(ownerSurface);
+    user::SurfaceFocusChanged(user::FromHandle(owner), true);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EXPECT_EQ(hl::FocusedSurface(), modalSurface);
+  }
   EnableWindow(owner, TRUE);
 }
 

@@ -1,0 +1,210 @@
+#!/bin/bash
+# Tavrik under a real window manager (openbox or xfwm4) on Xvfb, driven by real input:
+#   - the manager draws no frame of its own: the frame extents are 0, the manager's parent
+#     window has exactly our window's place and size, and our caption is the top of what shows;
+#   - a drag on our caption moves the window, and a click then lands where the screen shows;
+#   - the about box and a message box stay above the main window and keep the keyboard, also
+#     after a click on the main window;
+#   - a click activates: between Tavrik and an xmessage, the one clicked comes to the top with
+#     the keyboard focus, and our caption shows whether we are active;
+#   - Minimize from our system menu (a click on the caption's icon: Alt+Space is the manager's
+#     own key) makes the window iconic, and activating it through the manager brings it back,
+#     drawn as before;
+#   - the manager's close (_NET_CLOSE_WINDOW, as a pager sends it) ends the program with code 0.
+#   tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4    (screenshots in BUILD_DIR/e2e/tavrik_wm_e2e_WM/)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/tavrik_lib.sh"
+wm=${2:?usage: tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4}
+tavrik_init "${1:-}" xprop xwininfo xmessage
+rmdir "$art" 2>/dev/null
+art="$build/e2e/tavrik_wm_e2e_$wm"
+rm -rf "$art"
+mkdir -p "$art"
+e2e_start_wm "$wm"
+
+active_caption=000080 inactive_caption=808080
+
+# ---- Helpers ----
+
+# The root's _NET_ACTIVE_WINDOW and the X keyboard focus, as decimal ids.
+active_window() { printf '%d' "$(xprop -root -notype _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')"; }
+focus_window() { xdotool getwindowfocus 2>/dev/null; }
+# The managed windows from bottom to top, as decimal ids, one a line.
+stacking() {
+  local id
+  for id in $(xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*#//; s/,/ /g'); do printf '%d\n' "$id"; done
+}
+# True when window UPPER is stacked above window LOWER.
+above() { stacking | awk -v upper="$1" -v lower="$2" '$1 == lower { l = NR } $1 == upper { u = NR } END { exit !(l && u && u > l) }'; }
+# The window's ICCCM state (Normal, Iconic, Withdrawn), its _NET_WM_STATE and its map state.
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
+net_wm_state() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
+map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: *//p'; }
+# The parent of window ID (the window manager's frame, or the root).
+parent_of() { xwininfo -id "$1" -children | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'; }
+# Absolute place and size of window ID as "X Y W H".
+place_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# Waits up to SECS (5) seconds for the shell condition COND; on failure keeps the screen as
+# NAME.png and fails saying WHAT.
+wait_for() {
+  local cond=$1 name=$2 what=$3 secs=${4:-5} i
+  for ((i = 0; i < secs * 20; i++)); do
+    eval "$cond" && return 0
+    sleep 0.05
+  done
+  e2e_screenshot "$art/$name.png"
+  fail_with_log "$wm: $what (see $art/$name.png)"
+}
+
+# The colour of our caption bar (a pixel of its top rows, clear of the title's text), from a
+# screenshot kept as NAME.png once it is settled and shows the caption in COLOUR.
+caption_shows() {
+  local colour=$1 name=$2
+  window_geometry "$wid"
+  local px=$((win_x + win_w / 2)) py=$((win_y + 4))
+  settle "$name" "[ \"\$(e2e_pixel \"\$shot\" $px $py)\" = $colour ]"
+}
+
+# A modal window named NAME (just opened) stays above the main window with the keyboard:
+# also after a click on the main window outside it. KEY then ends it.
+check_modal() {
+  local name=$1 key=$2 tag=$3 modal mx my
+  modal=$(wait_dialog "$name" "($tag)") || exit 1
+  wait_for "[ \"\$(active_window)\" = $modal ]" "$tag-active" "\"$name\" is not the active window"
+  wait_for "above $modal $wid" "$tag-stacking" "\"$name\" is not above the main window"
+  settled_screenshot "$tag"
+  # A point of the main window that the modal window does not cover.
+  window_geometry "$modal"
+  local mx0=$win_x my0=$win_y mx1=$((win_x + win_w)) my1=$((win_y + win_h))
+  window_geometry "$wid"
+  mx=$((win_x + win_w - 20)) my=$((win_y + win_h - 40))
+  if [ "$mx" -ge "$mx0" ] && [ "$mx" -lt "$mx1" ] && [ "$my" -ge "$my0" ] && [ "$my" -lt "$my1" ]; then
+    mx=$((win_x + 20))
+  fi
+  xdotool mousemove "$mx" "$my" click 1
+  local held="[ \"\$(focus_window)\" = $modal ] && [ \"\$(active_window)\" = $modal ] && above $modal $wid"
+  wait_for "$held" "$tag-clicked" "a click on the main window took the keyboard or the top from \"$name\""
+  # Still so a moment later: nothing that the click set off undoes it.
+  sleep 0.3
+  eval "$held" || wait_for false "$tag-clicked" "\"$name\" lost the keyboard or the top after a click on the main window" 0
+  settled_screenshot "$tag-clicked"
+  xdotool key "$key"
+  e2e_wait_gone "$name" 5 || fail_with_log "$wm: $key did not reach \"$name\""
+  e2e_wait_focus "$wid" 5 || fail_with_log "$wm: the main window did not get the keyboard back from \"$name\""
+}
+
+# ---- The window and its frame ----
+
+start_tavrik
+wait_main_window
+wait_for "[ \"\$(xprop -id $wid -notype _NET_FRAME_EXTENTS 2>/dev/null)\" = '_NET_FRAME_EXTENTS = 0, 0, 0, 0' ]" \
+  frame-extents "the frame extents are not 0: $(xprop -id "$wid" _NET_FRAME_EXTENTS)"
+parent=$(parent_of "$wid")
+[ "$(printf '%d' "$parent")" != "$(printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")" ] ||
+  fail_with_log "$wm did not take our window into a frame of its own"
+[ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
+  fail_with_log "$wm's frame is at $(place_of "$parent"), our window at $(place_of "$wid")"
+caption_shows "$active_caption" start
+window_geometry "$wid"
+start_x=$win_x start_y=$win_y
+# Right above our top edge the screen shows the root, as at its corner: nothing of a frame.
+[ "$(e2e_pixel "$art/start.png" $((win_x + win_w / 2)) $((win_y - 1)))" = "$(e2e_pixel "$art/start.png" 1 1)" ] ||
+  fail_with_log "$wm: something is drawn right above our window (see $art/start.png)"
+
+# ---- A drag on the caption ----
+
+xdotool mousemove $((start_x + 200)) $((start_y + 10)) mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((start_x + 200 + step * 10)) $((start_y + 10 + step * 7))
+  sleep 0.03
+done
+xdotool mouseup 1
+wait_for "window_geometry $wid; [ \$win_x = $((start_x + 60)) ] && [ \$win_y = $((start_y + 42)) ]" drag \
+  "the caption drag did not move the window by 60, 42 (from $start_x, $start_y)"
+[ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
+  fail_with_log "$wm's frame is at $(place_of "$parent") after the drag, our window at $(place_of "$wid")"
+caption_shows "$active_caption" dragged
+# Where the program thinks it is: a click on About (its button at 80, 150 dialog units,
+# 50 x 14) opens the about box.
+main_origin
+point 105 157
+xdotool click 1
+check_modal "About Tavrik" Return about
+
+# ---- A message box ----
+
+xdotool key alt+i
+type_over 'C:\no such directory'
+xdotool key alt+s
+check_modal Tavrik Return message-box
+
+# ---- A click activates ----
+
+window_geometry "$wid"
+e2e_spawn xmessage -title "Another program" -geometry 300x120+$((win_x + win_w - 150))+$((win_y + win_h - 80)) \
+  "another program" 2>/dev/null
+other_pid=$E2E_LAST_PID
+other=$(e2e_wait_window "Another program" 10) || fail_with_log "$wm: no xmessage window"
+# A new window that the manager does not focus by itself is clicked once.
+for ((i = 0; i < 40; i++)); do
+  [ "$(active_window)" = "$other" ] && break
+  sleep 0.05
+done
+# A point of the xmessage clear of ours: xwininfo's place, as xdotool counts a decorated
+# window's frame twice.
+read -r ox oy ow oh < <(place_of "$other")
+other_x=$((ox + ow - 20)) other_y=$((oy + oh - 20))
+[ "$(active_window)" = "$other" ] || xdotool mousemove "$other_x" "$other_y" click 1
+wait_for "[ \"\$(active_window)\" = $other ] && above $other $wid" other-active "the xmessage did not become active"
+caption_shows "$inactive_caption" other-active
+# A click on a label of ours ("Program Manager Group", at 7, 99) brings Tavrik back.
+main_origin
+point 20 102
+xdotool click 1
+wait_for "[ \"\$(active_window)\" = $wid ] && [ \"\$(focus_window)\" = $wid ] && above $wid $other" ours-clicked \
+  "a click on Tavrik did not give it the top and the keyboard"
+caption_shows "$active_caption" ours-clicked
+# And a click on the part of the xmessage that shows gives it the top back.
+xdotool mousemove "$other_x" "$other_y" click 1
+wait_for "[ \"\$(active_window)\" = $other ] && above $other $wid" other-clicked "a click on the xmessage did not activate it"
+caption_shows "$inactive_caption" other-clicked
+kill "$other_pid"
+e2e_wait_focus "$wid" 5 || {
+  main_origin
+  point 20 102
+  xdotool click 1
+}
+e2e_wait_focus "$wid" 5 || fail_with_log "$wm: Tavrik did not get the keyboard back"
+
+# ---- Minimize and restore ----
+
+caption_shows "$active_caption" before-minimize
+window_geometry "$wid"
+# The window above its status bar, whose clock changes.
+upper="${win_w}x$((win_h - 30))+$win_x+$win_y"
+before=$(screen_hash "$art/before-minimize.png" "$upper")
+xdotool mousemove $((win_x + 11)) $((win_y + 11)) click 1
+wait_for "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 2 ]" system-menu \
+  "a click on the caption's icon did not open the system menu"
+settled_screenshot system-menu
+xdotool key n
+wait_for "[ \"\$(wm_state $wid)\" = Iconic ] && net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN && [ \"\$(map_state $wid)\" = IsUnMapped ]" \
+  minimized "Minimize did not make the window iconic: $(wm_state "$wid"), $(net_wm_state "$wid")"
+settled_screenshot minimized
+xdotool windowactivate "$wid" 2>/dev/null
+wait_for "[ \"\$(wm_state $wid)\" = Normal ] && ! net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN && [ \"\$(map_state $wid)\" = IsViewable ]" \
+  restored "activating the iconic window did not restore it: $(wm_state "$wid"), $(net_wm_state "$wid")"
+e2e_wait_focus "$wid" 5 || fail_with_log "$wm: the restored window did not get the keyboard focus"
+settle restored "[ \"\$now\" = '$before' ]" "now=\$(screen_hash \"\$shot\" '$upper')"
+
+# ---- The window manager's close ----
+
+e2e_client_message --root "$wid" _NET_CLOSE_WINDOW 0 2
+e2e_expect_exit_0 "$pid" "$wm's close (_NET_CLOSE_WINDOW)" "$E2E_TMP/tavrik.err"
+echo "tavrik wm e2e ($wm): ok (screenshots in $art)"
