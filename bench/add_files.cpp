@@ -24,10 +24,9 @@
 
 #include "dirarada/refresh.h"
 #include "dirarada/store.h"
+#include "program.h"
 #include "progman.h"
 #include "search.h"
-#include "statusbar.h"
-#include "tavrik.h"
 
 using bench::Median;
 
@@ -178,29 +177,15 @@ bool AddRun(const std::string &group, const std::string &itemFolder, Figures *fi
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 3;
   if (runs < 1) runs = 1;
-  setenv("WINLAYER_DISPLAY", "headless", 1);
-  std::string top = (std::filesystem::temp_directory_path() / "add-files-XXXXXX").string();
-  if (!mkdtemp(top.data())) return 1;
-  // The desktop-menu store of this run alone.
-  for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-    setenv(name, (top + "/" + name).c_str(), 1);
+  std::string top = bench::StartHeadless("add-files");
+  if (top.empty()) return 1;
   // The programs: small scripts that the search finds as *.EXE.
   std::string programs = top + "/programs";
   std::filesystem::create_directory(programs);
   for (int i = 1; i <= kItems; i++)
     std::ofstream(programs + "/tool" + std::to_string(i) + ".exe", std::ios::binary) << "#!/bin/sh\nexit 0\n";
-  std::string platformPrograms = "C:" + programs;
-  std::replace(platformPrograms.begin(), platformPrograms.end(), '/', '\\');
-
-  HINSTANCE instance = GetModuleHandle(NULL);
-  ProgramInstance = instance;
-  IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
-  IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
-  if (!RegisterStatusClasses(instance) || !CreateMainWindow(instance)) {
-    fprintf(stderr, "the main dialog could not be made\n");
-    return 1;
-  }
-  SetDlgItemText(MainDialog, IDC_DIRECTORY, platformPrograms.c_str());
+  if (!bench::MakeMainDialog()) return 1;
+  SetDlgItemText(MainDialog, IDC_DIRECTORY, bench::PlatformPath(programs).c_str());
   SetDlgItemText(MainDialog, IDC_FILEMASK, "*.EXE");
   dirarada::SetStepHook(StampItem);
 

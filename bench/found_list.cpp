@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "pe_builder.h"
+#include "program.h"
 #include "search.h"
-#include "statusbar.h"
-#include "tavrik.h"
 
 using bench::kFrameMs;
 using bench::Median;
@@ -39,15 +37,6 @@ bool IsIconColour(COLORREF pixel) {
   for (uint32_t c : kColours)
     if (pixel == RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF)) return true;
   return false;
-}
-
-testsupport::Bytes ProgramWithIcon(uint32_t colour) {
-  testsupport::IconImageSpec s;
-  s.palette = {0x000000, colour};
-  s.pixels.assign(32 * 32, 1);
-  testsupport::Bytes image = testsupport::BuildIconImage(s);
-  testsupport::Bytes group = testsupport::BuildGroupIcon({{32, 32, 16, 1, 4, {}, 1}});
-  return testsupport::BuildPe({{14, 1, 0x409, group}, {3, 1, 0x409, image}});
 }
 
 // What the list and its owner see: when the list was last emptied, the items measured and
@@ -116,39 +105,25 @@ struct View {
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
-  setenv("WINLAYER_DISPLAY", "headless", 1);
-  std::string top = (std::filesystem::temp_directory_path() / "found-list-XXXXXX").string();
-  if (!mkdtemp(top.data())) return 1;
-  // The desktop-menu store of this run alone.
-  for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-    setenv(name, (top + "/" + name).c_str(), 1);
+  std::string top = bench::StartHeadless("found-list");
+  if (top.empty()) return 1;
   // Programs of four icon colours, with names of varying length.
   std::string programs = top + "/programs";
   std::filesystem::create_directory(programs);
   std::vector<testsupport::Bytes> images;
-  for (uint32_t c : kColours) images.push_back(ProgramWithIcon(c));
+  for (uint32_t c : kColours) images.push_back(bench::ProgramWithIcon(c));
   for (int i = 0; i < kPrograms; ++i) {
     const testsupport::Bytes &program = images[i % 4];
     std::string name = std::string(i % 3 ? "tool" : "application") + std::to_string(i) + ".exe";
     std::ofstream(programs + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
   }
-  std::string platformPrograms = "C:" + programs;
-  std::replace(platformPrograms.begin(), platformPrograms.end(), '/', '\\');
-
-  HINSTANCE instance = GetModuleHandle(NULL);
-  ProgramInstance = instance;
-  IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
-  IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
-  if (!RegisterStatusClasses(instance) || !CreateMainWindow(instance)) {
-    fprintf(stderr, "the main dialog could not be made\n");
-    return 1;
-  }
+  if (!bench::MakeMainDialog()) return 1;
   ShowWindow(MainDialog, SW_SHOWNORMAL);
   Pump();
   HWND files = GetDlgItem(MainDialog, IDC_FILES);
   listProc = (WNDPROC)SetWindowLongPtr(files, GWLP_WNDPROC, (LONG_PTR)ListWatch);
   dialogProc = (WNDPROC)SetWindowLongPtr(MainDialog, GWLP_WNDPROC, (LONG_PTR)DialogWatch);
-  SetDlgItemText(MainDialog, IDC_DIRECTORY, platformPrograms.c_str());
+  SetDlgItemText(MainDialog, IDC_DIRECTORY, bench::PlatformPath(programs).c_str());
   SetDlgItemText(MainDialog, IDC_FILEMASK, "*.EXE");
 
   View views[] = {{"text view", false}, {"icon view", true}};
