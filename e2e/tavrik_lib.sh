@@ -9,7 +9,7 @@
 #                  find_face, text_width, near
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
 #                  found list's and counters' rectangles)
-#   keys           type_over, copy_edit (through the clipboard)
+#   keys           type_over, copy_edit (through the clipboard), search_by_keys
 #   the store      progman_raw, progman, menu_text, group_files
 # Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
 # pid and wid (the running program and its main window); ox, oy, frame (a client area);
@@ -67,10 +67,11 @@ MENU
 
 # Starts Tavrik in a folder of its own (a program launched in the wrong folder writes there,
 # and the file dialogs show it first), its standard error kept in $E2E_TMP/tavrik.err; sets pid.
-# Variables assigned before the call (XDG_DATA_HOME=... start_tavrik) reach the program.
+# Variables assigned before the call (XDG_DATA_HOME=... start_tavrik) reach the program; a
+# command given (start_tavrik unshare -m ...) runs it, as the program's first part.
 start_tavrik() {
   mkdir -p "$E2E_TMP/cwd"
-  WINLAYER_DISPLAY=x11 e2e_spawn env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
+  WINLAYER_DISPLAY=x11 e2e_spawn "$@" env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
   pid=$E2E_LAST_PID
 }
 
@@ -305,6 +306,15 @@ copy_edit() {
     sleep 0.05
   done
   e2e_fail "ctrl+c copied nothing ($what)"
+}
+
+# A search typed with the keyboard: the directory (Alt+I), the mask (Alt+M), Start Search (Alt+S).
+search_by_keys() {
+  xdotool key alt+i
+  type_over "$1"
+  xdotool key alt+m
+  type_over "$2"
+  xdotool key alt+s
 }
 
 # ---- The store ----

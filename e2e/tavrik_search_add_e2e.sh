@@ -32,15 +32,6 @@ type_over() {
   xdotool type --delay 15 "$1"
 }
 
-# A search typed with the keyboard: the directory (Alt+I), the mask (Alt+M), Start Search (Alt+S).
-search_by_keys() {
-  xdotool key alt+i
-  type_over "$1"
-  xdotool key alt+m
-  type_over "$2"
-  xdotool key alt+s
-}
-
 # One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
 # Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
 entry_value() {
