@@ -6,7 +6,7 @@
 #   places         window_geometry, client_origin, main_origin, ux, uy, sx, sy, point, point_in,
 #                  crop_of
 #   pixels         settle, settled_screenshot, screen_hash, keep_crop, differing, ink_width,
-#                  find_face, text_width, near
+#                  find_face, text_width, near, recoloured_copy
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
 #                  found list's and counters' rectangles)
 #   keys           type_over, copy_edit (through the clipboard), search_by_keys
@@ -68,10 +68,11 @@ MENU
 # Starts Tavrik in a folder of its own (a program launched in the wrong folder writes there,
 # and the file dialogs show it first), its standard error kept in $E2E_TMP/tavrik.err; sets pid.
 # Variables assigned before the call (XDG_DATA_HOME=... start_tavrik) reach the program; a
-# command given (start_tavrik unshare -m ...) runs it, as the program's first part.
+# command given (start_tavrik unshare -m ...) runs it, as the program's first part. The folder
+# is $tavrik_cwd where that is set (it must exist once the command has run).
 start_tavrik() {
   mkdir -p "$E2E_TMP/cwd"
-  WINLAYER_DISPLAY=x11 e2e_spawn "$@" env -C "$E2E_TMP/cwd" "$program" 2>"$E2E_TMP/tavrik.err"
+  WINLAYER_DISPLAY=x11 e2e_spawn "$@" env -C "${tavrik_cwd:-$E2E_TMP/cwd}" "$program" 2>"$E2E_TMP/tavrik.err"
   pid=$E2E_LAST_PID
 }
 
@@ -275,6 +276,27 @@ selected_rows() {
     sed -n 's/^\([0-9]*\),\([0-9]*\): .* #\([0-9A-F]\{6\}\).*/\2 \3/p' |
     awk -v navy="$navy" '$2 == navy { marked[$1] = 1 }
       END { total = 0; for (y in marked) total++; for (top = 0; top in marked; top++); print top, total }'
+}
+
+# A copy of the program SRC as DEST whose icon's palette is rotated by STEP entries, so that
+# each copy shows an icon of its own (needs wrestool).
+recoloured_copy() {
+  local src=$1 dest=$2 step=$3
+  wrestool -x --raw --type=3 --name=1 "$src" >"$E2E_TMP/raw-icon" 2>/dev/null && [ -s "$E2E_TMP/raw-icon" ] ||
+    e2e_fail "$src holds no icon"
+  python3 - "$src" "$E2E_TMP/raw-icon" "$dest" "$step" <<'PY' || e2e_fail "cannot recolour $src"
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+icon = open(sys.argv[2], "rb").read()
+at = data.find(icon)
+# A 16-colour icon: a 40-byte header, then 16 palette entries of 4 bytes. Entry 0 (black) is
+# what the transparent pixels hold and stays; the other 15 move by the step.
+assert at >= 0 and data.find(icon, at + 1) < 0 and icon[14] == 4
+step = int(sys.argv[4])
+palette = data[at + 44:at + 104]
+data[at + 44:at + 104] = palette[4 * step:] + palette[:4 * step]
+open(sys.argv[3], "wb").write(data)
+PY
 }
 
 # ---- Keys ----

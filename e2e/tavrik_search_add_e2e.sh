@@ -102,21 +102,7 @@ programs=(Install.EXE Setup.exe sub/bzip2.exe sub/deeper/Tiny.Exe)
 for name in "${programs[@]}"; do
   src="$stubs/${stub_of[$name]}"
   [ -f "$src" ] || e2e_fail "$src is missing"
-  wrestool -x --raw --type=3 --name=1 "$src" >"$E2E_TMP/raw-icon" 2>/dev/null && [ -s "$E2E_TMP/raw-icon" ] ||
-    e2e_fail "$src holds no icon"
-  "$xdg_python" - "$src" "$E2E_TMP/raw-icon" "$tree/$name" "${step_of[$name]}" <<'PY' || e2e_fail "cannot recolour $name"
-import sys
-data = bytearray(open(sys.argv[1], "rb").read())
-icon = open(sys.argv[2], "rb").read()
-at = data.find(icon)
-# A 16-colour icon: a 40-byte header, then 16 palette entries of 4 bytes. Entry 0 (black) is
-# what the transparent pixels hold and stays; the other 15 move by the step.
-assert at >= 0 and data.find(icon, at + 1) < 0 and icon[14] == 4
-step = int(sys.argv[4])
-palette = data[at + 44:at + 104]
-data[at + 44:at + 104] = palette[4 * step:] + palette[:4 * step]
-open(sys.argv[3], "wb").write(data)
-PY
+  recoloured_copy "$src" "$tree/$name" "${step_of[$name]}"
   # The icon as icoutils reads it from the copy, on the selection's colour: what its row shows.
   key=${name//\//-}
   wrestool -x --type=group_icon "$tree/$name" >"$E2E_TMP/$key.ico" 2>/dev/null &&
