@@ -93,6 +93,17 @@ if ! grep -q '^ratio search_tree ' "$logs/search_tree.txt"; then
 fi
 
 # --- The tables -------------------------------------------------------------------------------
+# A number as a person reads it: three significant digits, thousands grouped.
+readable() {
+  awk -v v="$1" 'BEGIN {
+    a = v < 0 ? -v : v
+    if (a >= 1000) { s = sprintf("%.0f", v); out = ""
+      while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
+      print s out; exit }
+    if (a >= 100) printf "%.0f\n", v; else if (a >= 10) printf "%.1f\n", v
+    else if (a >= 1) printf "%.2f\n", v; else printf "%.3f\n", v }'
+}
+
 # A row: the bench that measures it, the key of its line, what is measured, the anchor, the
 # largest ratio that meets the goal, and the goal in words.
 rows=(
@@ -101,7 +112,7 @@ rows=(
   "find_tree_cold|find_tree_cold|the same walk on a cold cache, median of $walkRuns|\`find\`, cold cache|1|no slower than find"
   "search_tree|search_tree|Tavrik's whole search (headless, icons extracted, list filled) over the same tree with 2,000 programs, warm cache, median of $searchRuns|\`find DIR -iname '*.exe'\`|1.5|at most 1.5 times find"
   "add_files|add_files|Tavrik's Add Files run, 3,999 entries into one group, per item, median of $addRuns runs' ratios|the disk's floor (create, write, fsync, rename, fsync the folder), same run|1.2|at most 1.2 times the floor"
-  "dirarada_add|dirarada_add|the store's adds, $storeItems items each by its own command, per item|\`xdg-desktop-menu install\` of the same entries in one call, per item|0.02|50 times faster (ratio at most 0.02)"
+  "dirarada_add|dirarada_add|the store's adds, $(readable "$storeItems") items each by its own command, per item|\`xdg-desktop-menu install\` of the same entries in one call, per item|0.02|50 times faster (ratio at most 0.02)"
   "found_list|found_list_text|the found list full (3,999 with icons), text view: the fill that ends a search and the paint that shows it, median of $listRuns|a 60 Hz frame|1|within a frame"
   "found_list|found_list_icons|the same in the icon view|a 60 Hz frame|1|within a frame"
   "found_list|found_list_text_repaint|the full found list, text view: one full repaint|a 60 Hz frame|1|within a frame"
@@ -124,17 +135,6 @@ figures=(
   "user32_queue|user32_post|PostMessage with PeekMessage and DispatchMessage|-"
   "user32_queue|user32_create|a child window made and destroyed|-"
 )
-
-# A number as a person reads it: three significant digits, thousands grouped.
-readable() {
-  awk -v v="$1" 'BEGIN {
-    a = v < 0 ? -v : v
-    if (a >= 1000) { s = sprintf("%.0f", v); out = ""
-      while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
-      print s out; exit }
-    if (a >= 100) printf "%.0f\n", v; else if (a >= 10) printf "%.1f\n", v
-    else if (a >= 1) printf "%.2f\n", v; else printf "%.3f\n", v }'
-}
 
 # The figures of a key from a bench's log: "RATIO OURS ANCHOR UNIT" or "VALUE UNIT".
 line() { sed -n "s/^$1 $3 //p" "$logs/$2.txt" | tail -1; }
