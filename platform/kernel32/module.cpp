@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -82,7 +83,9 @@ void SetProgramArguments(int argc, char **argv) {
 }
 
 // Quoting as the platform's argument splitting undoes it. The program's name is read up to the
-// first blank outside quotes, with no escapes: it is quoted when it holds a blank. An argument
+// first blank outside quotes, with no escapes: it is quoted when it holds a blank, and a quote
+// in it (which a Linux file name may hold and that rule cannot carry) is left out, so that
+// the arguments after it still split back exactly. An argument
 // with a blank or a quote (or an empty one) is quoted; inside quotes, backslashes before a quote
 // or before the closing quote are doubled and the quote itself is escaped with a backslash.
 std::string JoinCommandLine(const std::vector<std::string> &args) {
@@ -90,8 +93,10 @@ std::string JoinCommandLine(const std::vector<std::string> &args) {
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string &a = args[k];
     if (k == 0) {
-      bool blank = a.empty() || a.find_first_of(" \t") != std::string::npos;
-      line += blank ? "\"" + a + "\"" : a;
+      std::string name;
+      std::copy_if(a.begin(), a.end(), std::back_inserter(name), [](char c) { return c != '"'; });
+      bool blank = name.empty() || name.find_first_of(" \t") != std::string::npos;
+      line += blank ? "\"" + name + "\"" : name;
       continue;
     }
     line += ' ';

@@ -85,6 +85,23 @@ TEST(CommandLine, QuotingRoundTrips) {
     EXPECT_EQ(kernel32::SplitArguments(rest), std::vector<std::string>(args.begin() + 1, args.end())) << line;
   }
   EXPECT_EQ(kernel32::JoinCommandLine({"prog", "a b", "c"}), "prog \"a b\" c");
+  // A program whose Linux name holds quotes: its name comes back without them (the platform's
+  // names cannot hold one), and its arguments exactly.
+  const struct {
+    std::vector<std::string> args;
+    const char *program;
+  } quoted[] = {
+      {{"/opt/a\"b", "x", "y z"}, "/opt/ab"},
+      {{"\"\t\t", "one"}, "\t\t"},
+      {{"my \"prog\"", ""}, "my prog"},
+      {{"\"", "\"", "\\"}, ""},
+  };
+  for (const auto &c : quoted) {
+    std::string line = kernel32::JoinCommandLine(c.args);
+    std::string_view rest;
+    EXPECT_EQ(kernel32::ProgramToken(line, &rest), c.program) << line;
+    EXPECT_EQ(kernel32::SplitArguments(rest), std::vector<std::string>(c.args.begin() + 1, c.args.end())) << line;
+  }
 }
 
 TEST(CommandLine, GivenArgumentsAndWhatFollowsTheProgram) {
