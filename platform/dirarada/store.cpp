@@ -165,6 +165,9 @@ void RemoveTree(const std::string &path) {
   }
 }
 
+// Group and item numbers have at most nine digits.
+constexpr unsigned kNumberLimit = 1000000000;
+
 // Parses "<prefix><digits><suffix>" and gives the number; 0 when the name is not of that form.
 unsigned NumberIn(std::string_view name, std::string_view prefix, std::string_view suffix) {
   if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
@@ -220,17 +223,25 @@ class RootLock {
   int fd_ = -1;
 };
 
-// A counter file: the next number to hand out. A missing or damaged counter is rebuilt from
-// `atLeast`; the new value is written in place and flushed before the number is used.
+// A counter file: the next number to hand out. A missing or damaged counter (anything but a
+// number that names can hold, and a newline) is rebuilt from `atLeast`; the new value is
+// written in place and flushed before the number is used. No number is handed out past the
+// names' nine digits.
 bool TakeNumber(const Root &root, const std::string &path, unsigned atLeast, unsigned *number) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, FileMode(root));
   if (fd < 0) return false;
   if (root.common) fchmod(fd, FileMode(root));
   char text[32] = {};
   ssize_t n = pread(fd, text, sizeof text - 1, 0);
-  unsigned next = n > 0 ? unsigned(strtoul(text, nullptr, 10)) : 0;
+  std::string_view stored(text, n > 0 ? size_t(n) : 0);
+  if (!stored.empty() && stored.back() == '\n') stored.remove_suffix(1);
+  unsigned next = NumberIn(stored, "", "");
   if (next < atLeast) next = atLeast;
   if (next == 0) next = 1;
+  if (next >= kNumberLimit) {
+    close(fd);
+    return false;
+  }
   std::string after = std::to_string(next + 1) + "\n";
   bool ok = pwrite(fd, after.data(), after.size(), 0) == ssize_t(after.size()) && ftruncate(fd, off_t(after.size())) == 0 &&
             fdatasync(fd) == 0;
@@ -537,6 +548,7 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
     k = numbers.empty() ? 1 : numbers.back() + 1;
   }
   for (int attempt = 0; attempt < 1000; attempt++) {
+    if (k >= kNumberLimit) return false;  // a name of more digits would never be read back
     std::string icon;
     if (launch.iconArgb.size() == 32 * 32) {
       if (!MakeFolders(root.Icons(), root.common)) return false;

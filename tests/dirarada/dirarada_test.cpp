@@ -229,6 +229,42 @@ TEST_F(StoreTest, CommandsThatFailStopTheString) {
   EXPECT_EQ(Contents("A").find(",0,1\n"), Contents("A").find('\n') - 4);
 }
 
+// A damaged group counter is rebuilt from the groups there are, and no group or item gets a
+// number of more digits than the store reads back.
+TEST_F(StoreTest, DamagedCounterAndNumbersPastNineDigits) {
+  fs::path counter = top_ / "home/data/applications/tavrik/next-group";
+  fs::create_directories(counter.parent_path());
+  const struct {
+    const char *stored, *name, *id;
+  } cases[] = {
+      {"-5\n", "Negative", "u1"},
+      {"99999999999\n", "Eleven digits", "u2"},
+      {"12abc", "Not a number", "u3"},
+      {"40\n", "Forty", "u40"},
+      {"999999999\n", "Last", "u999999999"},
+  };
+  std::string names;
+  for (const auto &c : cases) {
+    std::ofstream(counter, std::ios::trunc) << c.stored;
+    ASSERT_TRUE(Exec(std::string("[CreateGroup(") + c.name + ",0)]")) << c.stored;
+    names += std::string(c.name) + "\r\n";
+    EXPECT_EQ(GroupNames(), names) << c.stored;
+    EXPECT_TRUE(fs::exists(top_ / "home/config/menus/applications-merged" / ("tavrik-" + std::string(c.id) + ".menu")))
+        << c.stored;
+  }
+  std::ofstream(counter, std::ios::trunc) << "1\n";
+  EXPECT_FALSE(Exec("[CreateGroup(One too many,0)]"));
+  EXPECT_EQ(GroupNames(), names);
+
+  // An item file numbered at the limit leaves no number for the next item.
+  ASSERT_TRUE(Exec("[CreateGroup(Forty,0)][AddItem(" + platformProgram_ + ",First)]"));
+  fs::copy_file(top_ / "home/data/applications/tavrik/u40/i1.desktop",
+                top_ / "home/data/applications/tavrik/u1/i999999999.desktop");
+  EXPECT_FALSE(Exec("[CreateGroup(Negative,0)][AddItem(" + platformProgram_ + ",Second)]"));
+  std::string contents = Contents("Negative");
+  EXPECT_EQ(std::count(contents.begin(), contents.end(), '\n'), 2) << contents;  // the group and one item
+}
+
 TEST_F(StoreTest, HostileGroupNamesStayInsideTheRoots) {
   std::vector<std::string> names = {"Spaces in name", "a/b\\c", "..", ".hidden", "dots.in.name", "Tom & Jerry",
                                     "<Menu>", "Spiele \xc3\xa4\xe2\x82\xac", std::string(255, 'n')};
