@@ -14,9 +14,8 @@
 
 int main(int argc, char **argv) {
   int count = argc > 1 ? atoi(argv[1]) : 3999;
-  char pattern[] = "/tmp/dirarada-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  std::string top = pattern;
+  std::string top = (std::filesystem::temp_directory_path() / "dirarada-bench-XXXXXX").string();
+  if (!mkdtemp(top.data())) return 1;
   setenv("XDG_DATA_HOME", (top + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (top + "/config").c_str(), 1);
   setenv("XDG_DATA_DIRS", (top + "/common-data").c_str(), 1);
