@@ -94,14 +94,20 @@ drive_x=$(($(ux 83) + 1)) drive_y=$(($(uy 43) + 1)) drive_w=$(($(ux 30) - 2))
 row_h=13
 drive_rect() { echo "$drive_x $((drive_y + row_h * $1)) $drive_w $row_h"; }
 click_drive() { xdotool mousemove $((cx + drive_x + drive_w / 2)) $((cy + drive_y + row_h * $1 + row_h / 2)) click 1; }
-# Whether row K of the drive list is selected on SHOT: every line of the row holds the
-# selection's colour, or none does.
-drive_selected() {
+# Row K of the drive list on SHOT: "on" when every line of the row holds the selection's
+# colour, "off" when none does, else "partly" (a row being drawn).
+drive_state() {
   local top total
   read -r top total < <(selected_rows "$1" "$(drive_rect "$2")")
-  [ "$total" = "$row_h" ] && return 0
-  [ "$total" = 0 ] && return 1
-  e2e_fail "row $2 of the drive list is partly selected ($total of $row_h lines; see $1)"
+  case $total in
+    "$row_h") echo on ;;
+    0) echo off ;;
+    *) echo partly ;;
+  esac
+}
+# Fails unless row K is in STATE on SHOT, saying WHAT.
+expect_drive() {
+  [ "$(drive_state "$1" "$2")" = "$3" ] || e2e_fail "$4: row $2 of the drive list is $(drive_state "$1" "$2"), not $3 (see $1)"
 }
 button_crop=$(crop_of $(($(ux 15) + 5)) $(($(uy 68) + 5)) $(($(ux 50) - 10)) $(($(uy 14) - 10)))
 searching_text="Searching... Press 'Stop Search' to stop the search."
@@ -134,10 +140,11 @@ read -r top total < <(selected_rows "$art/drive-c.png" "$drive_x $drive_y $drive
 row_h=$total
 [ $((row_h * (short_row + 1))) -le $(($(uy 48) - 2)) ] || e2e_fail "the drive list shows too few rows for ${drive_lines[*]}"
 click_drive "$long_row"
-settle drive-long 'drive_selected "$shot" "$long_row"'
+settle drive-long '[ "$(drive_state "$shot" "$long_row")" = on ]'
 click_drive "$short_row"
-settle drive-short 'drive_selected "$shot" "$short_row"'
-drive_selected "$art/drive-short.png" "$c_row" || e2e_fail "C: lost its selection (see $art/drive-short.png)"
+settle drive-short '[ "$(drive_state "$shot" "$short_row")" = on ]'
+expect_drive "$art/drive-short.png" "$c_row" on "C: after the other two clicks"
+expect_drive "$art/drive-short.png" "$long_row" on "the long drive after the short one's click"
 
 # ---- 3. Start Search, and Stop Search while the long drive is searched ----
 
@@ -148,7 +155,8 @@ xdotool click 1
 for ((i = 0; i < 200; i++)); do
   e2e_screenshot "$art/searching.png" || e2e_fail "no screenshot"
   if [ "$(screen_hash "$art/searching.png" "$status_crop")" != "$ready" ] &&
-    [ "$(rect_hash "$art/searching.png" $found_rect)" = "$three" ] && ! drive_selected "$art/searching.png" "$short_row"; then
+    [ "$(rect_hash "$art/searching.png" $found_rect)" = "$three" ] &&
+    [ "$(drive_state "$art/searching.png" "$short_row")" = off ]; then
     xdotool click 1
     break
   fi
@@ -164,15 +172,15 @@ near "$w" "$searching_text" 12.5 ||
   e2e_fail "while searching the status line is not '$searching_text': ink $w pixels wide (see $art/searching.png)"
 w=$(ink_width "$art/searching.png" "$button_crop")
 near "$w" "Stop Search" 11 || e2e_fail "while searching the button does not say Stop Search: ink $w pixels wide (see $art/searching.png)"
-drive_selected "$art/searching.png" "$c_row" && drive_selected "$art/searching.png" "$long_row" ||
-  e2e_fail "while the long drive was searched, C: or the long drive was not selected (see $art/searching.png)"
+expect_drive "$art/searching.png" "$c_row" on "C: while the long drive is searched"
+expect_drive "$art/searching.png" "$long_row" on "the long drive while it is searched"
 # Stopped: Start Search and Ready... again, C: selected, the searched drives not; the three
 # found rows all selected.
 [ "$(screen_hash "$art/stopped.png" "$button_crop")" = "$start_button" ] ||
   e2e_fail "after the stop the button does not show Start Search as before (see $art/stopped.png)"
-drive_selected "$art/stopped.png" "$c_row" || e2e_fail "C:, not searched, lost its selection (see $art/stopped.png)"
-! drive_selected "$art/stopped.png" "$long_row" || e2e_fail "the stopped drive stayed selected (see $art/stopped.png)"
-! drive_selected "$art/stopped.png" "$short_row" || e2e_fail "the searched short drive is selected again (see $art/stopped.png)"
+expect_drive "$art/stopped.png" "$c_row" on "C:, not searched, after the stop"
+expect_drive "$art/stopped.png" "$long_row" off "the stopped drive after the stop"
+expect_drive "$art/stopped.png" "$short_row" off "the searched short drive after the stop"
 read -r top total < <(selected_rows "$art/stopped.png")
 [ "$top" = "$total" ] && [ $((total % 3)) = 0 ] && [ $((total / 3)) -ge 8 ] && [ $((total / 3)) -lt 32 ] ||
   e2e_fail "after the stop the found list shows $total selected pixel rows, $top from the top (see $art/stopped.png)"
