@@ -78,6 +78,26 @@ choose_from_list() {
   xdotool click 1
 }
 
+# The files of the group NAME in the root (DATA and CONFIG) into the array files, each there.
+files_before_delete() {
+  local list f
+  list=$(group_files "$1" "$2" "$3") || exit 1
+  mapfile -t files <<<"$list"
+  for f in "${files[@]}"; do [ -e "$f" ] || e2e_fail "$f is missing before the delete"; done
+}
+# After the delete of group NAME: the combo box's entries, the store's group names and the menu
+# are as wanted, and the group's files (in the array files) are gone.
+check_deleted() {
+  local name=$1 entries names menu f
+  entries=$(combo_entries) || exit 1
+  [ "$entries" = "$2" ] || e2e_fail "after deleting $name the combo box lists: $entries"
+  for f in "${files[@]}"; do [ ! -e "$f" ] || e2e_fail "$f is still there after the delete"; done
+  names=$(progman) || exit 1
+  [ "$names" = "$3" ] || e2e_fail "after deleting $name the store lists: $names"
+  menu=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
+  [ "$menu" = "$4" ] || e2e_fail "after deleting $name the menu shows: $menu"
+}
+
 # ---- The groups, made with the real store before Tavrik starts ----
 
 # Without the flag a group goes to the common roots (writable here), with ",0" to the
@@ -186,43 +206,25 @@ names=$(progman) || exit 1
 
 # OK deletes a personal group, chosen by keys: Up past the first entry (Up stops there), then
 # Down twice to the third.
-list=$(group_files "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "Office Tools") || exit 1
-mapfile -t files <<<"$list"
-for f in "${files[@]}"; do [ -e "$f" ] || e2e_fail "$f is missing before the delete"; done
+files_before_delete "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "Office Tools"
 point 7 111 60 10
 xdotool click 1 key Up Up Up Up Up Up Down Down
 chosen=$(copy_edit "chosen Office Tools") || exit 1
 [ "$chosen" = "Office Tools" ] || e2e_fail "Up to the first entry and two Downs chose: $chosen"
 delete_group_answer Return question-office || exit 1
-entries=$(combo_entries) || exit 1
-[ "$entries" = $'accessories\nGames\nSpiele f\xc3\xbcr Kinder\nZeta & Co' ] ||
-  e2e_fail "after deleting Office Tools the combo box lists: $entries"
-for f in "${files[@]}"; do [ ! -e "$f" ] || e2e_fail "$f is still there after the delete"; done
-names=$(progman) || exit 1
-[ "$names" = $'Zeta & Co\nSpiele f\xc3\xbcr Kinder\nGames (Common)\naccessories (Common)' ] ||
-  e2e_fail "after deleting Office Tools the store lists: $names"
-menu=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
-[ "$menu" = $'Games: Solitaire\nSpiele f\xc3\xbcr Kinder: Memo\nZeta & Co: Zed\naccessories: Calculator' ] ||
-  e2e_fail "after deleting Office Tools the menu shows: $menu"
+check_deleted "Office Tools" $'accessories\nGames\nSpiele f\xc3\xbcr Kinder\nZeta & Co' \
+  $'Zeta & Co\nSpiele f\xc3\xbcr Kinder\nGames (Common)\naccessories (Common)' \
+  $'Games: Solitaire\nSpiele f\xc3\xbcr Kinder: Memo\nZeta & Co: Zed\naccessories: Calculator'
 
 # OK deletes a common group, chosen from the dropped list.
-list=$(group_files "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" Games) || exit 1
-mapfile -t files <<<"$list"
-for f in "${files[@]}"; do [ -e "$f" ] || e2e_fail "$f is missing before the delete"; done
+files_before_delete "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" Games
 choose_from_list 1 dropped-games || exit 1
 chosen=$(copy_edit "chosen Games again") || exit 1
 [ "$chosen" = Games ] || e2e_fail "the dropped list chose: $chosen"
 delete_group_answer Return question-games || exit 1
-entries=$(combo_entries) || exit 1
-[ "$entries" = $'accessories\nSpiele f\xc3\xbcr Kinder\nZeta & Co' ] ||
-  e2e_fail "after deleting Games the combo box lists: $entries"
-for f in "${files[@]}"; do [ ! -e "$f" ] || e2e_fail "$f is still there after the delete"; done
-names=$(progman) || exit 1
-[ "$names" = $'Zeta & Co\nSpiele f\xc3\xbcr Kinder\naccessories (Common)' ] ||
-  e2e_fail "after deleting Games the store lists: $names"
-menu=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
-[ "$menu" = $'Spiele f\xc3\xbcr Kinder: Memo\nZeta & Co: Zed\naccessories: Calculator' ] ||
-  e2e_fail "after deleting Games the menu shows: $menu"
+check_deleted Games $'accessories\nSpiele f\xc3\xbcr Kinder\nZeta & Co' \
+  $'Zeta & Co\nSpiele f\xc3\xbcr Kinder\naccessories (Common)' \
+  $'Spiele f\xc3\xbcr Kinder: Memo\nZeta & Co: Zed\naccessories: Calculator'
 echo "delete group: ok"
 
 # ---- Esc ends the program ----
