@@ -147,7 +147,7 @@ rows_without_focus() {
 # word[k] and word_w[k] (the hash and ink width of row k's setting word) and name[k] (the hash
 # of its name), and measures the rows.
 open_choice() {
-  local shot=$1 k
+  local shot=$1
   xdotool key alt+r
   wait_dialog Open "after Alt+R" >/dev/null || exit 1
   type_over "$(platform_path "$save_file")"
@@ -157,23 +157,24 @@ open_choice() {
   xdotool key Tab
   settled_screenshot "$shot" 'rows_without_focus "$shot"'
   measure_rows "$art/$shot.png" 3
+  read_rows "$art/$shot.png"
+}
+# Sets word, word_w and name for the three rows on SHOT.
+read_rows() {
+  local k
   for k in 0 1 2; do
-    word[k]=$(screen_hash "$art/$shot.png" "$(word_crop "$k")")
-    word_w[k]=$(ink_width "$art/$shot.png" "$(word_crop "$k")")
-    name[k]=$(screen_hash "$art/$shot.png" "$(name_crop "$k")")
+    word[k]=$(screen_hash "$1" "$(word_crop "$k")")
+    word_w[k]=$(ink_width "$1" "$(word_crop "$k")")
+    name[k]=$(screen_hash "$1" "$(name_crop "$k")")
   done
 }
 # A double click on row K's name; waits until its setting word has changed and keeps the
 # dialog as SHOT.png. Sets word, word_w and name afresh.
 double_click_row() {
-  local k=$1 shot=$2 before=${word[$1]} j
+  local k=$1 shot=$2 before=${word[$1]}
   xdotool mousemove $((ox + list_x + 40)) $((row_top + k * row_h + row_h / 2)) click --repeat 2 --delay 80 1
   settled_screenshot "$shot" '[ "$(screen_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
-  for j in 0 1 2; do
-    word[j]=$(screen_hash "$art/$shot.png" "$(word_crop "$j")")
-    word_w[j]=$(ink_width "$art/$shot.png" "$(word_crop "$j")")
-    name[j]=$(screen_hash "$art/$shot.png" "$(name_crop "$j")")
-  done
+  read_rows "$art/$shot.png"
 }
 # Restore (Enter: the default button) ends the choice dialog.
 press_restore() {
