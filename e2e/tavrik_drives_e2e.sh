@@ -3,8 +3,8 @@
 # desktop-menu store, driven by real clicks. Tavrik runs in a mount namespace of its own with
 # two small file systems mounted from images, which the layer shows as two more drives: a short
 # one holding the three files that the mask takes, and a long one of many folders and no such
-# file, which sorts before it. C: and the two are selected in the drive list and Start Search
-# is clicked; the search takes the drives from the last to the first, so the short drive is
+# file, which sorts before it. C: and the two are selected in the drive list by clicks (the
+# directory edit is disabled then) and Start Search is clicked; the search takes the drives from the last to the first, so the short drive is
 # done (and deselected) when the long one starts. Start Search, pressed again (Stop Search)
 # while the long drive is searched:
 #   - the status line said "Searching..." and the button "Stop Search" while it ran; "Ready..."
@@ -111,6 +111,12 @@ expect_drive() {
 }
 button_crop=$(crop_of $(($(ux 15) + 5)) $(($(uy 68) + 5)) $(($(ux 50) - 10)) $(($(uy 14) - 10)))
 searching_text="Searching... Press 'Stop Search' to stop the search."
+# The inside of the directory edit, and how many of its pixels are darker than 40 % grey (its
+# text while it is enabled; a disabled edit draws it in the grey of 50 %).
+directory_crop=$(crop_of $(($(ux 6) + 3)) $(($(uy 17) + 3)) $(($(ux 115) - 6)) $(($(uy 12) - 6)))
+dark_pixels() {
+  convert "$1" -crop "$directory_crop" +repage -colorspace Gray -threshold 40% -negate -format '%[fx:round(mean*w*h)]' info:
+}
 
 # ---- 1. A directory search: the pictures of three found and of the idle window ----
 
@@ -145,6 +151,10 @@ click_drive "$short_row"
 settle drive-short '[ "$(drive_state "$shot" "$short_row")" = on ]'
 expect_drive "$art/drive-short.png" "$c_row" on "C: after the other two clicks"
 expect_drive "$art/drive-short.png" "$long_row" on "the long drive after the short one's click"
+# With drives selected the directory does not count: its edit is disabled.
+[ "$(dark_pixels "$art/idle.png")" -gt 20 ] || e2e_fail "the directory edit shows no text before (see $art/idle.png)"
+[ "$(dark_pixels "$art/drive-short.png")" = 0 ] ||
+  e2e_fail "with drives selected the directory edit is not disabled (see $art/drive-short.png)"
 
 # ---- 3. Start Search, and Stop Search while the long drive is searched ----
 
