@@ -12,18 +12,21 @@ tavrik_init "${1:-}"
 # The window, its status bar and the ticking clock.
 start_tavrik
 wait_main_window
-sleep 1.3
-e2e_screenshot "$art/main-window.png" || e2e_fail "no screenshot"
+settled_screenshot main-window
 window_geometry "$wid"
 x=$win_x y=$win_y w=$win_w h=$win_h
 [ "$w" -gt 500 ] && [ "$w" -lt 560 ] && [ "$h" -gt 300 ] && [ "$h" -lt 340 ] || e2e_fail "window size $w x $h"
 # Centred on the screen.
 [ $((x + w / 2 - 512)) -ge -2 ] && [ $((x + w / 2 - 512)) -le 2 ] || e2e_fail "not centred: x=$x w=$w"
+# The clock's field shows another picture within a few seconds: it ticks each second.
 clock="90x12+$((x + w - 100))+$((y + h - 20))"
 first=$(screen_hash "$art/main-window.png" "$clock")
-sleep 1.5
-e2e_screenshot "$art/main-window-later.png" || e2e_fail "no screenshot"
-[ "$first" != "$(screen_hash "$art/main-window-later.png" "$clock")" ] || e2e_fail "the clock did not change"
+for ((i = 0; i < 60; i++)); do
+  e2e_screenshot "$art/main-window-later.png" || e2e_fail "no screenshot"
+  [ "$first" != "$(screen_hash "$art/main-window-later.png" "$clock")" ] && break
+  sleep 0.05
+done
+[ "$i" -lt 60 ] || e2e_fail "the clock did not change (see $art/main-window-later.png)"
 keep_crop "$art/main-window.png" clock "$clock"
 keep_crop "$art/main-window-later.png" clock-later "$clock"
 xdotool key Escape
