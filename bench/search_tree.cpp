@@ -6,7 +6,6 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include "timing.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -17,11 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "pe_builder.h"
+#include "program.h"
 #include "search.h"
-#include "statusbar.h"
-#include "tavrik.h"
-
+#include "timing.h"
 
 using bench::Median;
 using bench::RunFind;
@@ -33,15 +30,6 @@ constexpr int kDirectories = 6700;
 constexpr int kEntries = 80000;
 constexpr int kPrograms = 2000;
 
-testsupport::Bytes ProgramWithIcon() {
-  testsupport::IconImageSpec s;
-  s.palette = {0x000000, 0x3366CC};
-  s.pixels.assign(32 * 32, 1);
-  testsupport::Bytes image = testsupport::BuildIconImage(s);
-  testsupport::Bytes group = testsupport::BuildGroupIcon({{32, 32, 16, 1, 4, {}, 1}});
-  return testsupport::BuildPe({{14, 1, 0x409, group}, {3, 1, 0x409, image}});
-}
-
 // Breadth-first folders, ten per parent; the programs and the other files spread over them.
 void MakeTree(const std::string &root) {
   std::vector<std::string> dirs = {root};
@@ -50,7 +38,7 @@ void MakeTree(const std::string &root) {
       dirs.push_back(dirs[parent] + "/dir" + std::to_string(i));
       std::filesystem::create_directory(dirs.back());
     }
-  testsupport::Bytes program = ProgramWithIcon();
+  testsupport::Bytes program = bench::ProgramWithIcon(0x3366CC);
   static const char *kOthers[] = {"readme%d.txt", "lib%d.dll", "data%d", "notes%d.doc", "app%d.exe.bak"};
   for (int i = 0; i < kEntries - kDirectories; ++i) {
     char name[64];
@@ -73,27 +61,13 @@ void MakeTree(const std::string &root) {
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
-  setenv("WINLAYER_DISPLAY", "headless", 1);
-  std::string top = (std::filesystem::temp_directory_path() / "search-tree-XXXXXX").string();
-  if (!mkdtemp(top.data())) return 1;
+  std::string top = bench::StartHeadless("search-tree");
+  if (top.empty()) return 1;
   std::string root = top + "/tree";
   std::filesystem::create_directory(root);
-  // The desktop-menu store of this run alone.
-  for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-    setenv(name, (top + "/" + name).c_str(), 1);
   MakeTree(root);
-  std::string platformRoot = "C:" + root;
-  std::replace(platformRoot.begin(), platformRoot.end(), '/', '\\');
-
-  HINSTANCE instance = GetModuleHandle(NULL);
-  ProgramInstance = instance;
-  IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
-  IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
-  if (!RegisterStatusClasses(instance) || !CreateMainWindow(instance)) {
-    fprintf(stderr, "the main dialog could not be made\n");
-    return 1;
-  }
-  SetDlgItemText(MainDialog, IDC_DIRECTORY, platformRoot.c_str());
+  if (!bench::MakeMainDialog()) return 1;
+  SetDlgItemText(MainDialog, IDC_DIRECTORY, bench::PlatformPath(root).c_str());
   SetDlgItemText(MainDialog, IDC_FILEMASK, "*.EXE");
 
   std::vector<double> ours, theirs;
@@ -118,6 +92,7 @@ int main(int argc, char **argv) {
          (unsigned long)FoundTable.Count, withIcons, listed, a * 1000, runs);
   printf("find -iname '*.exe': %ld matches, median %.1f ms of %d runs\n", findCount, b * 1000, runs);
   printf("ratio (search / find): %.2f\n", a / b);
+  bench::PrintRatio("search_tree", a * 1000, b * 1000, "ms");
   DestroyWindow(MainDialog);
   std::error_code ec;
   std::filesystem::remove_all(top, ec);
