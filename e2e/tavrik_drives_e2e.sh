@@ -4,9 +4,9 @@
 # two small file systems mounted from images, which the layer shows as two more drives: a short
 # one holding the three files that the mask takes, and a long one of many folders and no such
 # file, which sorts before it. C: and the two are selected in the drive list by clicks (the
-# directory edit is disabled then) and Start Search is clicked; the search takes the drives from the last to the first, so the short drive is
-# done (and deselected) when the long one starts. Start Search, pressed again (Stop Search)
-# while the long drive is searched:
+# directory edit is disabled then) and Start Search is clicked; the search takes the drives
+# from the last to the first, so the short drive is done (and deselected) when the long one
+# starts. Start Search, pressed again (Stop Search) while the long drive is searched:
 #   - the status line said "Searching..." and the button "Stop Search" while it ran; "Ready..."
 #     and "Start Search" are back once it has stopped;
 #   - the found list holds what was found so far, all selected: the short drive's three files,
