@@ -973,10 +973,12 @@ void FindNames(const std::string &pattern, UINT attrs, bool exclusive, bool want
 // root), drives as "[-x-]". Returns the index of the last item added, or LB_ERR.
 LRESULT OnDir(ListBox *lb, UINT attrs, LPCSTR request) {
   bool exclusive = (attrs & (DDL_EXCLUSIVE | DDL_DRIVES)) != 0;
+  // Exclusive with no file attribute asked for, no file can be listed: the folder is not read.
+  bool wantFiles = !exclusive || (attrs & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_ARCHIVE));
   std::vector<std::string> files, dirs, drives;
   if (request && *request) {
     std::string pattern = request;
-    FindNames(pattern, attrs, exclusive, true, false, &files, &dirs);
+    if (wantFiles) FindNames(pattern, attrs, exclusive, true, false, &files, &dirs);
     if (attrs & DDL_DIRECTORY) {
       size_t cut = pattern.find_last_of("\\/:");
       std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);

@@ -591,6 +591,10 @@ TEST_F(ListBoxTest, DirListsFilesDirectoriesAndDrives) {
   std::vector<std::string> drives = Items(lb);
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0], "[-c-]");
+  // Drives alone, however many files the pattern matches.
+  SendMessage(lb, LB_RESETCONTENT, 0, 0);
+  SendMessage(lb, LB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, (LPARAM)inFolder("*.txt").c_str());
+  EXPECT_EQ(Items(lb), drives);
   EXPECT_EQ(SendMessage(lb, LB_DIR, DDL_READWRITE, (LPARAM)inFolder("*.none").c_str()), LB_ERR) << "nothing matched";
 }
 
