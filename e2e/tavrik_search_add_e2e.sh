@@ -26,11 +26,6 @@ e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
 
 # Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
 icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
-# Types TEXT into the focused edit over what it holds.
-type_over() {
-  xdotool key Home shift+End
-  xdotool type --delay 15 "$1"
-}
 
 # One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
 # Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
