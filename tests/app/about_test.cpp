@@ -31,15 +31,7 @@ program::DialogAction Look(Seen *seen, int endWith) {
   };
 }
 
-class AboutTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
-  }
-  void TearDown() override { program::EndMainDialog(); }
-};
+class AboutTest : public program::MainDialogTest {};
 
 TEST_F(AboutTest, ShowsTheVersionRecordInItsFontEachTime) {
   Seen first, second;

@@ -16,16 +16,8 @@ namespace {
 using program::PointAt;
 using program::StatusText;
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public program::MainDialogTest {
  protected:
-  void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
-  }
-  void TearDown() override { program::EndMainDialog(); }
-
-  HWND Item(int id) { return GetDlgItem(MainDialog, id); }
   void PointAtMiddle(HWND window) {
     RECT rc;
     GetClientRect(window, &rc);

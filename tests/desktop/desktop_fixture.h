@@ -19,15 +19,12 @@ namespace desktop_test {
 
 constexpr int kFileNameEdit = 0x480;  // the file dialogs' name field (edt1)
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public program::MainDialogTest {
  protected:
   void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
+    ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp());
     fake_dirarada::Fake().calls.clear();
   }
-  void TearDown() override { program::EndMainDialog(); }
 
   // A file dialog action: the path typed as its file name, then OK.
   static program::DialogAction ChooseFile(const std::string &path) {

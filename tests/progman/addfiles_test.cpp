@@ -22,13 +22,11 @@ using program::Click;
 using program::DialogAction;
 using Texts = std::vector<std::string>;
 
-class AddFilesTest : public ::testing::Test {
+class AddFilesTest : public program::MainDialogTest {
  protected:
+  void BeforeStart() override { Fake().groupNames = "Tools\r\nGames\r\n"; }
   void SetUp() override {
-    fake_dirarada::Reset();
-    Fake().groupNames = "Tools\r\nGames\r\n";
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
+    ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp());
     for (const char *name : {"a.exe", "b.exe", "c.exe"}) dir_.MakeFile(name);
     SetDlgItemText(MainDialog, IDC_DIRECTORY, testsupport::PlatformPath(dir_.path()).c_str());
     SendMessage(Item(IDC_SEARCH), BM_CLICK, 0, 0);
@@ -39,14 +37,7 @@ class AddFilesTest : public ::testing::Test {
     SetDlgItemText(MainDialog, IDC_GROUP, "Tools");
     Fake().calls.clear();
   }
-  void TearDown() override { program::EndMainDialog(); }
 
-  HWND Item(int id) { return GetDlgItem(MainDialog, id); }
-  std::string Text(int id) {
-    char text[512] = "";
-    GetDlgItemText(MainDialog, id, text, sizeof text);
-    return text;
-  }
   void Press(std::vector<DialogAction> actions, std::vector<int> boxAnswers = {}) {
     SetFocus(Item(IDC_ADDFILES));  // as a click on it leaves it
     program::HandleDialogs(std::move(actions));

@@ -18,16 +18,13 @@ using Texts = std::vector<std::string>;
 
 const char kGroupFailed[] = "Failed to Create/Delete the Program Manager Group";
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public program::MainDialogTest {
  protected:
+  void BeforeStart() override { Fake().groupNames = "Main\r\nGames\r\n"; }
   void SetUp() override {
-    fake_dirarada::Reset();
-    Fake().groupNames = "Main\r\nGames\r\n";
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
+    ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp());
     Fake().calls.clear();
   }
-  void TearDown() override { program::EndMainDialog(); }
 
   void FailCommandsStartingWith(std::vector<std::string> prefixes) {
     Fake().fails = [prefixes](const fake_dirarada::Call &call) {

@@ -15,15 +15,8 @@ namespace {
 
 using fake_dirarada::Fake;
 
-class GroupsTest : public ::testing::Test {
+class GroupsTest : public program::MainDialogTest {
  protected:
-  void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
-  }
-  void TearDown() override { program::EndMainDialog(); }
-
   std::vector<std::string> Table() {
     std::vector<std::string> names;
     for (int i = 0; i < GroupTable.Count; ++i) names.push_back(GroupTable.Names[i]);

@@ -162,4 +162,19 @@ std::string StatusText() {
   return text;
 }
 
+void MainDialogTest::SetUp() {
+  fake_dirarada::Reset();
+  BeforeStart();
+  ASSERT_TRUE(StartMainDialog());
+  RunQueue();
+}
+
+HWND MainDialogTest::Item(int id) { return GetDlgItem(MainDialog, id); }
+
+std::string MainDialogTest::Text(int id) {
+  char text[512] = "";
+  GetDlgItemText(MainDialog, id, text, sizeof text);
+  return text;
+}
+
 }  // namespace program

@@ -2,6 +2,7 @@
 // on demand, message boxes answered as a user would, and pointer moves over the main dialog.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -59,5 +60,17 @@ extern int QuitCode;
 void PointAt(HWND window, int x, int y);
 // The text of the status line.
 std::string StatusText();
+
+// A test with the main dialog started, the test DIRARADA reset first; what the DIRARADA is to
+// answer at start-up is set in BeforeStart. A test that does more before its cases calls
+// ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp()) first.
+class MainDialogTest : public ::testing::Test {
+ protected:
+  virtual void BeforeStart() {}
+  void SetUp() override;
+  void TearDown() override { EndMainDialog(); }
+  HWND Item(int id);         // a control of the main dialog
+  std::string Text(int id);  // its text
+};
 
 }  // namespace program

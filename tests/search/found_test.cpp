@@ -22,15 +22,8 @@ testsupport::Bytes IcoFile() {
   return testsupport::BuildIcoFile({{32, 32, 16, 1, 4, testsupport::BuildIconImage(s), 0}});
 }
 
-class FoundTableTest : public ::testing::Test {
+class FoundTableTest : public program::MainDialogTest {
  protected:
-  void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
-  }
-  void TearDown() override { program::EndMainDialog(); }
-
   void Found(const std::string &path) {
     WIN32_FIND_DATA record = {};
     lstrcpyn(record.cFileName, path.c_str(), sizeof record.cFileName);

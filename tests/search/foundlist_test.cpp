@@ -29,17 +29,13 @@ testsupport::Bytes GreenIcon() {
   return testsupport::BuildIcoFile({{32, 32, 16, 1, 4, testsupport::BuildIconImage(s), 0}});
 }
 
-class FoundListTest : public ::testing::Test {
+class FoundListTest : public program::MainDialogTest {
  protected:
   void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
+    ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp());
     root_ = testsupport::PlatformPath(dir_.path());
   }
-  void TearDown() override { program::EndMainDialog(); }
 
-  HWND Item(int id) { return GetDlgItem(MainDialog, id); }
   std::string Text(int id) {
     char text[512] = "";
     GetDlgItemText(MainDialog, id, text, sizeof text);

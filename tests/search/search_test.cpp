@@ -23,27 +23,19 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public program::MainDialogTest {
  protected:
   void SetUp() override {
-    fake_dirarada::Reset();
-    ASSERT_TRUE(program::StartMainDialog());
-    program::RunQueue();
+    ASSERT_NO_FATAL_FAILURE(MainDialogTest::SetUp());
     root_ = testsupport::PlatformPath(dir_.path());
     GetCurrentDirectory(sizeof before_, before_);
   }
   void TearDown() override {
-    program::EndMainDialog();
+    MainDialogTest::TearDown();
     kernel32::SetMountInfoForTesting(nullptr);
     SetCurrentDirectory(before_);
   }
 
-  HWND Item(int id) { return GetDlgItem(MainDialog, id); }
-  std::string Text(int id) {
-    char text[512] = "";
-    GetDlgItemText(MainDialog, id, text, sizeof text);
-    return text;
-  }
   void Search(const std::string &directory, const char *mask = "*.EXE", bool subdirectories = true) {
     SetDlgItemText(MainDialog, IDC_DIRECTORY, directory.c_str());
     SetDlgItemText(MainDialog, IDC_FILEMASK, mask);
