@@ -44,7 +44,7 @@ static void FolderOf(const char *path, char *folder)
 static int WriteDesktop(FILE *file)
 {
     HGLOBAL memory;
-    char *contents;
+    char *contents, *text;
     int written = 1, i;
 
     memory = GlobalAlloc(GMEM_MOVEABLE, CONTENTS_SIZE);
@@ -58,16 +58,17 @@ static int WriteDesktop(FILE *file)
     if (fputs(SaveHeaderText, file) == EOF)
         written = 0;
     for (i = 0; written && i < GroupTable.Count; i++) {
-        ZeroMemory(contents, CONTENTS_SIZE);
-        if (!ProgmanGetProgramNames(GroupTable.Names[i], contents, CONTENTS_SIZE)) {
+        // A group's contents text of any length: in the work buffer, or in a block of its own.
+        text = GetProgmanText(GroupTable.Names[i], contents, CONTENTS_SIZE);
+        if (text == NULL) {
             ShowMessage("Could not get program names from Program Manager.", MB_ICONHAND | MB_OK);
             GlobalUnlock(memory);
             GlobalFree(memory);
             return 0;
         }
-        contents[CONTENTS_SIZE - 1] = '\0';
-        if (fputs(contents, file) == EOF)
+        if (fputs(text, file) == EOF)
             written = 0;
+        FreeProgmanText(text, contents);
     }
     GlobalUnlock(memory);
     GlobalFree(memory);

@@ -19,6 +19,8 @@ typedef struct Groups {
 
 extern Groups GroupTable;
 
+char *GetProgmanText(const char *group, char *buffer, int size);
+void FreeProgmanText(char *text, const char *buffer);
 void RefreshGroups(HWND mainWindow);
 void FillGroupCombo(HWND mainWindow);
 short FindGroup(const char *name);

@@ -61,6 +61,25 @@ TEST_F(SaveTest, OverwritesWithoutAQuestionAndSkipsNothingForEmptyGroups) {
   EXPECT_EQ(Read("desk.sav"), std::string(kHeader) + "\"Games (Common)\",x,0\r\n");
 }
 
+// A group's contents text longer than the work buffer is asked for again with room enough: a
+// group of 200 items (more than 8192 bytes) is saved whole, and so are the groups beside it.
+TEST_F(SaveTest, ContentsTextOfAnyLength) {
+  std::string big = "\"Big\",tavrik-u1.menu,200,1\n", onDisk = "\"Big\",tavrik-u1.menu,200,1\r\n";
+  for (int i = 0; i < 200; ++i) {
+    std::string item = "\"Program " + std::to_string(i) + "\",\"C:\\APPS\\PROGRAM" + std::to_string(i) +
+                       ".EXE\",C:\\APPS,C:\\APPS\\PROGRAM.EXE,0,0,0,0,0";
+    big += item + "\n";
+    onDisk += item + "\r\n";
+  }
+  ASSERT_GT(big.size(), 8192u);
+  Fake().groupNames = "Small\r\nBig\r\n";
+  Fake().contents["Small"] = "\"Small\",x,0\n";
+  Fake().contents["Big"] = big;
+  Save("desk.sav");
+  EXPECT_TRUE(program::Boxes().empty()) << program::Boxes()[0].text;
+  EXPECT_EQ(Read("desk.sav"), std::string(kHeader) + "\"Small\",x,0\r\n" + onDisk);
+}
+
 TEST_F(SaveTest, NoGroups) {
   Fake().groupNames = "";
   program::AnswerBoxes({IDOK});

@@ -218,6 +218,33 @@ TEST_F(StoreTest, CreateAddListContentsDelete) {
   EXPECT_TRUE(WrittenFiles(".desktop").empty());
 }
 
+// A buffer too small gets nothing and ERROR_INSUFFICIENT_BUFFER; size 0 gives the size that the
+// text needs, NUL counted, and a buffer of that size gets the whole text.
+TEST_F(StoreTest, TextsTooLongForTheBufferAreSizedOnRequest) {
+  ASSERT_TRUE(Exec("[CreateGroup(Tools,0)][AddItem(" + platformProgram_ + ",Recorder)]"));
+  ASSERT_TRUE(Exec("[CreateGroup(" + std::string(255, 'g') + ",0)]"));
+  const std::string names = "Tools\r\n" + std::string(255, 'g') + "\r\n";
+  const std::string contents = Contents("Tools");
+  struct Case {
+    std::function<INT(LPSTR, INT)> get;
+    std::string text;
+  } cases[] = {
+      {[](LPSTR buffer, INT size) { return ProgmanGetGroupNames(buffer, size); }, names},
+      {[](LPSTR buffer, INT size) { return ProgmanGetProgramNames("Tools", buffer, size); }, contents},
+  };
+  for (const Case &c : cases) {
+    const INT needed = INT(c.text.size() + 1);
+    EXPECT_EQ(c.get(nullptr, 0), needed);
+    std::vector<char> buffer(size_t(needed), 'x');
+    SetLastError(0);
+    EXPECT_EQ(c.get(buffer.data(), needed - 1), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(buffer[0], 'x');  // nothing delivered
+    ASSERT_NE(c.get(buffer.data(), needed), 0);
+    EXPECT_EQ(std::string(buffer.data()), c.text);
+  }
+}
+
 TEST_F(StoreTest, CommandsThatFailStopTheString) {
   EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ")]"));  // no group chosen yet
   EXPECT_FALSE(Exec("[CreateGroup(A,0)][Frobnicate(x)][CreateGroup(B,0)]"));
