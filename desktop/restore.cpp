@@ -5,6 +5,7 @@
 #include "progman.h"
 #include "desktop.h"
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,13 +16,15 @@ static const int ReplayButtons[] = {IDC_SEARCH, IDC_ADDFILES, IDC_ABOUT, IDC_DEL
                                     IDC_RESTOREDESKTOP, IDC_LAUNCH};
 
 // A decimal number at the start of a field, blanks and a sign allowed; 0 when the value does
-// not fit the range given.
-static int ReadNumber(const char *field, long low, long high, long *value)
+// not fit the range given (a number too long for any range among them).
+static int ReadNumber(const char *field, long long low, long long high, long long *value)
 {
-    long number = strtol(field, NULL, 10);
+    long long number;
 
+    errno = 0;
+    number = strtoll(field, NULL, 10);
     *value = number;
-    return number >= low && number <= high;
+    return errno != ERANGE && number >= low && number <= high;
 }
 
 // Copies a field of the given length, without its first and last character when quoted; 0
@@ -44,7 +47,7 @@ int ParseGroupLine(const char *line, RestoreGroup *group)
 {
     int firstComma = IndexOfChar(line, ',');
     int secondComma;
-    long count;
+    long long count;
 
     group->Name[0] = '\0';
     group->ItemCount = 0;
@@ -61,8 +64,21 @@ int ParseGroupLine(const char *line, RestoreGroup *group)
     return 1;
 }
 
-// The nine fields of an item line. 0 for a line with fewer fields, or a text longer than 259
-// characters.
+// The ranges of the five numbers of an item line. A position or an icon index is any 32-bit
+// value, written signed or, as older files may hold it, unsigned; the hot key is unsigned; the
+// minimized flag is 0 or 1.
+static const struct {
+    long long low, high;
+} ItemNumberRanges[5] = {
+    {-2147483647LL - 1, 4294967295LL},
+    {-2147483647LL - 1, 4294967295LL},
+    {-2147483647LL - 1, 4294967295LL},
+    {0, 4294967295LL},
+    {0, 1},
+};
+
+// The nine fields of an item line. 0 for a line with fewer fields, a text longer than 259
+// characters, or a number out of its field's range: a number is never cut to fit.
 int ParseItemLine(const char *line, AppEntry *entry)
 {
     static const struct {
@@ -74,7 +90,7 @@ int ParseItemLine(const char *line, AppEntry *entry)
         {offsetof(AppEntry, StartupDir), 0},
         {offsetof(AppEntry, IconPath), 0},
     };
-    long numbers[5];
+    long long numbers[5];
     int position = 0, length, k;
 
     for (k = 0; k < 4; k++) {
@@ -88,7 +104,8 @@ int ParseItemLine(const char *line, AppEntry *entry)
         length = IndexOfChar(line + position, ',');
         if (k < 4 && line[position + length] != ',')
             return 0;
-        ReadNumber(line + position, -2147483647L - 1, 4294967295L, &numbers[k]);
+        if (!ReadNumber(line + position, ItemNumberRanges[k].low, ItemNumberRanges[k].high, &numbers[k]))
+            return 0;
         position += length + 1;
     }
     entry->XPos = (DWORD)numbers[0];
@@ -156,8 +173,31 @@ static void EnableReplayButtons(HWND mainWindow, BOOL enable)
         EnableWindow(GetDlgItem(mainWindow, ReplayButtons[k]), enable);
 }
 
+// Says which items and groups a refused item leaves out: the group's items from the refused one
+// on, and the groups chosen after it.
+static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j, const AppEntry *item,
+                              char *message)
+{
+    int m, later = 0;
+    int length;
+
+    for (m = k + 1; m < count && table[m].Setting != RESTORE_END; m++) {
+        if (table[m].Setting != RESTORE_SKIP)
+            later++;
+    }
+    length = wsprintf(message,
+                      "Could not add program.\n\nThe group \"%s\" was restored without %d of its %d items, from "
+                      "\"%s\" on.",
+                      table[k].Name, table[k].ItemCount - j, table[k].ItemCount,
+                      item->Name[0] != '\0' ? item->Name : item->CommandLine);
+    if (later > 0)
+        wsprintf(message + length, " The %d groups chosen after it were not restored.", later);
+    ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
+}
+
 // The second pass: each chosen group made (after the offer to delete one of the same name) and
-// its items added. It ends at the first group or item that Program Manager refuses.
+// its items added. It ends at the first group or item that Program Manager refuses, and says
+// what was left out.
 void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
 {
     AppEntry item;
@@ -185,7 +225,7 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
             ZeroMemory(&item, sizeof(item));
             ParseItemLine(line, &item);
             if (!ExecAddItem(&item, message)) {
-                ShowMessage("Could not add program.", MB_ICONEXCLAMATION | MB_OK);
+                ReportRefusedItem(table, count, k, j, &item, message);
                 failed = 1;
             }
         }

@@ -52,15 +52,16 @@ int ExecCreateGroup(HWND window, const char *groupName, char *command, int userG
     return 1;
 }
 
+// The icon index and the two positions are signed numbers (-1, -1 is "the next free place"), so
+// they go as signed: a -5 restored from a save file stays -5 and not 4294967291.
 int ExecAddItem(const AppEntry *entry, char *command)
 {
     if (!ValueAllowed(entry->CommandLine) || !ValueAllowed(entry->Name) || !ValueAllowed(entry->IconPath) ||
         !ValueAllowed(entry->StartupDir))
         return 0;
-    return SendCommand(command, "[AddItem(%s,%s,%s,%u,%u,%u,%s,%u,%u)]", entry->CommandLine, entry->Name,
-                       entry->IconPath, (unsigned)entry->IconIndex, (unsigned)entry->XPos,
-                       (unsigned)entry->YPos, entry->StartupDir, (unsigned)entry->HotKey,
-                       (unsigned)entry->Minimized);
+    return SendCommand(command, "[AddItem(%s,%s,%s,%d,%d,%d,%s,%u,%u)]", entry->CommandLine, entry->Name,
+                       entry->IconPath, (int)entry->IconIndex, (int)entry->XPos, (int)entry->YPos,
+                       entry->StartupDir, (unsigned)entry->HotKey, (unsigned)entry->Minimized);
 }
 
 // Deletes a group; a group that the plain command does not find is tried as a user group.

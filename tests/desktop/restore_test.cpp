@@ -207,6 +207,13 @@ TEST_F(RestoreTest, DamagedFilesAreRefusedBeforeAnythingIsSent) {
       {Group("A", 1) + ItemLine("a", "C:\\" + std::string(300, 'p')), 3},  // a command line too long
       {Group("A", 1) + ItemLine(std::string(1100, 'l')), 3},            // a line too long to read whole
       {Group("A", 2) + ItemLine("a"), 4},                               // an item line missing
+      // Numbers out of their fields' ranges: none is cut to fit.
+      {Group("A", 2) + ItemLine("a") + "\"b\",\"C:\\B.EXE\",,,99999999999999,0,0,0,0\r\n", 4},
+      {Group("A", 1) + "\"b\",\"C:\\B.EXE\",,,0,-2147483649,0,0,0\r\n", 3},
+      {Group("A", 1) + "\"b\",\"C:\\B.EXE\",,,0,0,4294967296,0,0\r\n", 3},
+      {Group("A", 1) + "\"b\",\"C:\\B.EXE\",,,0,0,0,-1,0\r\n", 3},
+      {Group("A", 1) + "\"b\",\"C:\\B.EXE\",,,0,0,0,0,7\r\n", 3},
+      {Group("A", 1) + "\"b\",\"C:\\B.EXE\",,,0,0,0,0,99999999999999999999999\r\n", 3},
   };
   for (const Case &c : cases) {
     program::ForgetBoxes();
@@ -225,7 +232,9 @@ TEST_F(RestoreTest, RefusedItemOrGroupEndsTheReplay) {
           Press(IDOK), {IDOK});
   EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(A)]", AddOf("a1")}));
   ASSERT_EQ(program::Boxes().size(), 1u);
-  EXPECT_EQ(program::Boxes()[0].text, "Could not add program.");
+  EXPECT_EQ(program::Boxes()[0].text,
+            "Could not add program.\n\nThe group \"A\" was restored without 2 of its 3 items, from \"a(2)\" on. "
+            "The 1 groups chosen after it were not restored.");
   EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
   ExpectButtonsEnabled();
 
@@ -237,6 +246,18 @@ TEST_F(RestoreTest, RefusedItemOrGroupEndsTheReplay) {
   ASSERT_EQ(program::Boxes().size(), 2u);
   EXPECT_EQ(program::Boxes()[0].text, "Failed to Create/Delete the Program Manager Group");
   EXPECT_EQ(program::Boxes()[1].text, "Could not create group.");
+}
+
+// The numbers go to Program Manager as the file writes them; an unsigned form of a negative
+// position, as older files may hold, is the same 32-bit value.
+TEST_F(RestoreTest, NumbersAreRestoredAsWritten) {
+  Restore(std::string(kHeader) + Group("A", 2) + "\"a\",\"C:\\A.EXE\",,,-5,2147483647,-2,4294967295,0\r\n" +
+              "\"b\",\"C:\\B.EXE\",,,4294967291,-2147483648,0,0,1\r\n",
+          Press(IDOK));
+  EXPECT_EQ(fake_dirarada::Commands(),
+            (Texts{"[CreateGroup(A)]", "[AddItem(C:\\A.EXE,a,,-2,-5,2147483647,,4294967295,0)]",
+                   "[AddItem(C:\\B.EXE,b,,0,-5,-2147483648,,0,1)]"}));
+  EXPECT_TRUE(program::Boxes().empty());
 }
 
 TEST_F(RestoreTest, ParseLines) {
