@@ -256,20 +256,7 @@ menu_before=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
 start_tavrik
 wait_main_window
 save_file="$work/Desktop gesichert.sav"
-xdotool key alt+a
-wait_dialog "Save As" "after Alt+A" >/dev/null || exit 1
-settled_screenshot save-dialog
-type_over "$(platform_path "$save_file")"
-settled_screenshot save-dialog-typed
-xdotool key Return
-e2e_wait_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
-for ((i = 0; i < 200; i++)); do
-  [ -f "$save_file" ] && break
-  sleep 0.05
-done
-[ -f "$save_file" ] || fail_with_log "Save Desktop wrote no $save_file"
-e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after the save"
-no_message_box save-message "after the save"
+save_desktop_to "$save_file"
 # The header line, then each group's contents text in the order of the group names, every LF
 # written as CR LF; nothing else. The file was written beside its target and renamed: no
 # other file is left in the folder.

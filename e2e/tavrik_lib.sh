@@ -9,7 +9,7 @@
 #                  find_face, text_width, near, recoloured_copy
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
 #                  found list's and counters' rectangles)
-#   keys           type_over, copy_edit (through the clipboard), search_by_keys
+#   keys           type_over, copy_edit (through the clipboard), search_by_keys, save_desktop_to
 #   the store      progman_raw, progman, menu_text, group_files
 # Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
 # pid and wid (the running program and its main window); ox, oy, frame (a client area);
@@ -337,6 +337,27 @@ search_by_keys() {
   xdotool key alt+m
   type_over "$2"
   xdotool key alt+s
+}
+
+# Save Desktop by keys into FILE (a POSIX path): Alt+A, the path typed into the save dialog's
+# name, Enter; waits for the file and for the main window's keyboard focus, and fails when a
+# message box came up. The save dialog is kept as save-dialog.png and save-dialog-typed.png.
+save_desktop_to() {
+  local file=$1 i
+  xdotool key alt+a
+  wait_dialog "Save As" "after Alt+A" >/dev/null || exit 1
+  settled_screenshot save-dialog
+  type_over "$(platform_path "$file")"
+  settled_screenshot save-dialog-typed
+  xdotool key Return
+  e2e_wait_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
+  for ((i = 0; i < 200; i++)); do
+    [ -f "$file" ] && break
+    sleep 0.05
+  done
+  [ -f "$file" ] || fail_with_log "Save Desktop wrote no $file"
+  e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after the save"
+  no_message_box save-message "after the save"
 }
 
 # ---- The store ----

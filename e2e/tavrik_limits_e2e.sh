@@ -39,18 +39,7 @@ no_message_box start-message "at the start"
 work="$E2E_TMP/work"
 mkdir -p "$work"
 save_file="$work/limits.sav"
-xdotool key alt+a
-wait_dialog "Save As" "after Alt+A" >/dev/null || exit 1
-type_over "$(platform_path "$save_file")"
-xdotool key Return
-e2e_wait_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
-for ((i = 0; i < 200; i++)); do
-  [ -f "$save_file" ] && break
-  sleep 0.05
-done
-[ -f "$save_file" ] || fail_with_log "Save Desktop wrote no $save_file"
-e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after the save"
-no_message_box save-message "after the save"
+save_desktop_to "$save_file"
 # The header line, then each group's contents text in the order of the group names, every LF
 # written as CR LF.
 {

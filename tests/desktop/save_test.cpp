@@ -25,6 +25,16 @@ class SaveTest : public DesktopTest {
     program::AnswerBoxes(std::move(boxAnswers));
     Command(IDC_SAVEDESKTOP);
   }
+  // Files may grow to 64 bytes only while the save runs: its writing fails as on a full disk.
+  void SaveWithFilesOf64Bytes(const std::string &name) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old, limit = {64, 64};
+    getrlimit(RLIMIT_FSIZE, &old);
+    limit.rlim_max = old.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Save(name, {IDOK});
+    setrlimit(RLIMIT_FSIZE, &old);
+  }
   void OneGroupOfTwoItems(const std::string &lineEnd) {
     Fake().groupNames = "Main\r\n";
     Fake().contents["Main"] = "\"Main\",tavrik-u1.menu,2,1" + lineEnd +
@@ -130,14 +140,7 @@ TEST_F(SaveTest, FailedContentsLeaveThePreviousFile) {
 TEST_F(SaveTest, WriteFailureIsReportedAndThePreviousFileKept) {
   OneGroupOfTwoItems("\n");
   dir_.MakeFile("desk.sav", "previous");
-  // Files may grow to 64 bytes only: the save's writing fails as on a full disk.
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old, limit = {64, 64};
-  getrlimit(RLIMIT_FSIZE, &old);
-  limit.rlim_max = old.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  Save("desk.sav", {IDOK});
-  setrlimit(RLIMIT_FSIZE, &old);
+  SaveWithFilesOf64Bytes("desk.sav");
   ASSERT_EQ(program::Boxes().size(), 1u);
   EXPECT_EQ(program::Boxes()[0].text, "The desktop could not be written to the file. The file was left as it was.");
   EXPECT_EQ(Read("desk.sav"), "previous");
@@ -235,13 +238,7 @@ TEST_F(SaveTest, LinkIsWrittenInPlaceAndAFailurePutsTheOldTextBack) {
   EXPECT_EQ(Read("real.sav").rfind(kHeader, 0), 0u);
 
   dir_.MakeFile("real.sav", "previous");
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old, limit = {64, 64};
-  getrlimit(RLIMIT_FSIZE, &old);
-  limit.rlim_max = old.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  Save("desk.sav", {IDOK});
-  setrlimit(RLIMIT_FSIZE, &old);
+  SaveWithFilesOf64Bytes("desk.sav");
   ASSERT_EQ(program::Boxes().size(), 1u);
   EXPECT_EQ(program::Boxes()[0].text, "The desktop could not be written to the file. The file was left as it was.");
   EXPECT_EQ(Read("real.sav"), "previous");
