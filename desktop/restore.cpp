@@ -190,7 +190,9 @@ static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j
                       "\"%s\" on.",
                       table[k].Name, table[k].ItemCount - j, table[k].ItemCount,
                       item->Name[0] != '\0' ? item->Name : item->CommandLine);
-    if (later > 0)
+    if (later == 1)
+        lstrcpy(message + length, " The group chosen after it was not restored.");
+    else if (later > 1)
         wsprintf(message + length, " The %d groups chosen after it were not restored.", later);
     ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
 }

@@ -120,10 +120,16 @@ static void ReportUnlistedGroups(int unlisted, const char *first)
     lstrcpy(UnlistedShownFirst, first);
     if (unlisted == 0)
         return;
-    wsprintf(message,
-             "Program Manager has %d groups; Tavrik lists only the first %d. The %d groups from \"%s\" on are "
-             "not listed: they cannot be chosen, deleted or saved here.",
-             MAX_GROUPS + unlisted, MAX_GROUPS, unlisted, first);
+    if (unlisted == 1)
+        wsprintf(message,
+                 "Program Manager has %d groups; Tavrik lists only the first %d. The group \"%s\" is not listed: "
+                 "it cannot be chosen, deleted or saved here.",
+                 MAX_GROUPS + unlisted, MAX_GROUPS, first);
+    else
+        wsprintf(message,
+                 "Program Manager has %d groups; Tavrik lists only the first %d. The %d groups from \"%s\" on are "
+                 "not listed: they cannot be chosen, deleted or saved here.",
+                 MAX_GROUPS + unlisted, MAX_GROUPS, unlisted, first);
     ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
 }
 

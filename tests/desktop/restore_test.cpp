@@ -234,7 +234,7 @@ TEST_F(RestoreTest, RefusedItemOrGroupEndsTheReplay) {
   ASSERT_EQ(program::Boxes().size(), 1u);
   EXPECT_EQ(program::Boxes()[0].text,
             "Could not add program.\n\nThe group \"A\" was restored without 2 of its 3 items, from \"a(2)\" on. "
-            "The 1 groups chosen after it were not restored.");
+            "The group chosen after it was not restored.");
   EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
   ExpectButtonsEnabled();
 

@@ -78,10 +78,15 @@ TEST_F(GroupsTest, OnlyTheFirst500LinesAreKeptAndTheOthersNamedOnce) {
   // The same groups left over are not told again at every refresh; another set is.
   Refresh(text);
   EXPECT_EQ(program::Boxes().size(), 1u);
-  program::AnswerBoxes({IDOK});
+  program::AnswerBoxes({IDOK, IDOK});
   Refresh(text + "G502\r\n");
-  ASSERT_EQ(program::Boxes().size(), 2u);
+  text.erase(text.rfind("G501"));
+  Refresh(text);
+  ASSERT_EQ(program::Boxes().size(), 3u);
   EXPECT_NE(program::Boxes()[1].text.find("The 3 groups from \"G500\" on"), std::string::npos);
+  EXPECT_EQ(program::Boxes()[2].text,
+            "Program Manager has 501 groups; Tavrik lists only the first 500. The group \"G500\" is not listed: "
+            "it cannot be chosen, deleted or saved here.");
 }
 
 // A text longer than the group-names buffer is asked for again with room enough: 152 groups
