@@ -214,8 +214,11 @@ static int SaveByReplacing(const char *fileName, const char *temporary, int exis
         return SAVE_IN_PLACE;
     if (result == SAVED) {
         if (exists) {
+            // A file whose owner a new file could not have, or that no new file can take the
+            // place of (a file mounted on its own), is written in place.
             moved = ReplaceFile(fileName, temporary, NULL, REPLACEFILE_WRITE_THROUGH, NULL, NULL);
-            if (!moved && GetLastError() == ERROR_ACCESS_DENIED)
+            if (!moved && (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_NOT_SAME_DEVICE ||
+                           GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2))
                 result = SAVE_IN_PLACE;
         } else {
             moved = MoveFileEx(temporary, fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
