@@ -142,12 +142,29 @@ else
   fail "the desktop menu: '$menu'"
 fi
 
-# The committed icons are what the drawing script makes.
+# The committed icons are what the drawing script makes: the same .ico bytes, the same PNG
+# header and pixels (compressed data may differ between zlib versions).
 python3 "$top/res/make_icon.py" "$tmp/icons"
-for f in tavrik.ico tavrik.png icons/tavrik-16.png icons/tavrik-48.png icons/tavrik-64.png \
-  icons/tavrik-128.png icons/tavrik-256.png; do
-  cmp -s "$tmp/icons/$f" "$top/res/$f" || fail "res/$f is not what res/make_icon.py draws"
-done
+python3 - "$tmp/icons" "$top/res" <<'PY' || fail "the committed icons are not what res/make_icon.py draws"
+import pathlib, struct, sys, zlib
+made, committed = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+def image(path):
+    data, pos, header, pixels = path.read_bytes(), 8, b"", b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        header, pixels = (body, pixels) if kind == b"IHDR" else (header, pixels + body if kind == b"IDAT" else pixels)
+        pos += 12 + length
+    return header, zlib.decompress(pixels)
+bad = 0
+for f in sorted(made.rglob("*.*")):
+    name = f.relative_to(made)
+    same = f.read_bytes() == (committed / name).read_bytes() if f.suffix == ".ico" else image(f) == image(committed / name)
+    if not same:
+        print("check_package: res/%s differs from what res/make_icon.py draws" % name, file=sys.stderr)
+        bad = 1
+sys.exit(bad)
+PY
 
 [ "$failures" -eq 0 ] || { echo "check_package: $failures failed" >&2; exit 1; }
 echo "check_package: the package is sound"
