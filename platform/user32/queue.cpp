@@ -212,6 +212,8 @@ bool Initialize() {
 
 bool IsInitialized() { return initState == 1; }
 
+bool DisplayUnavailable() { return initState == -1; }
+
 DWORD Now() {
   using namespace std::chrono;
   return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());

@@ -7,12 +7,14 @@
 namespace user {
 
 // Opens the display (once; later calls return the first answer) and registers the built-in
-// classes. Called lazily by the first CreateWindowEx, GetSystemMetrics(SM_CXSCREEN) etc., and
-// by the process entry. Returns false when no display can be opened (the display has then
-// written "cannot open display" to standard error).
+// classes. Called lazily by the first CreateWindowEx, GetSystemMetrics(SM_CXSCREEN) etc., so
+// that a program that never makes a window runs without a display. Returns false when no
+// display can be opened (the display has then written "cannot open display" to standard error).
 bool Initialize();
 // True once Initialize has succeeded.
 bool IsInitialized();
+// True once Initialize has been tried and no display could be opened.
+bool DisplayUnavailable();
 
 // Registers a global class (as CS_GLOBALCLASS, owned by no instance: found from any
 // hInstance). Used by the built-in classes; a second registration of the same name replaces

@@ -85,11 +85,31 @@ TEST(Entry, ExitProcessEndsWithItsCode) {
   EXPECT_EQ(run.status, 9) << run.err;
 }
 
-TEST(Entry, WithoutADisplayWinMainNeverRuns) {
-  ProbeRun run = RunProbe({"5"}, {"LC_ALL=C.UTF-8"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot open display"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "");
+TEST(Entry, TheArgumentsAreInArgcAndArgv) {
+  ProbeRun run = RunProbe({"3", "two words", "a\"quote", ""}, Headless());
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.out.find("argc=5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::string("argv[0]=[") + ENTRY_PROBE + "]\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("argv[1]=[3]\nargv[2]=[two words]\nargv[3]=[a\"quote]\nargv[4]=[]\n"), std::string::npos)
+      << run.out;
+}
+
+// The display opens when the program first needs it: without one, a program that makes no
+// window runs to its end, and one that makes a window is told no and ends with 1.
+TEST(Entry, WithoutADisplayOnlyAWindowFails) {
+  ProbeRun quiet = RunProbe({"5"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(quiet.status, 5) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_NE(quiet.out.find("line=[5]\n"), std::string::npos) << quiet.out;
+
+  ProbeRun window = RunProbe({"window", "0"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(window.status, 1);
+  EXPECT_NE(window.err.find("cannot open display"), std::string::npos) << window.err;
+  EXPECT_NE(window.out.find("window=none\n"), std::string::npos) << window.out;
+
+  ProbeRun shown = RunProbe({"window", "0"}, Headless());
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("window=made\n"), std::string::npos) << shown.out;
 }
 
 }  // namespace
