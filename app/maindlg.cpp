@@ -8,6 +8,8 @@
 
 #include "dirarada.h"
 
+#include <stdio.h>
+
 char SaveHeaderText[128];
 char StartSearchText[128];
 char StopSearchText[128];
@@ -18,12 +20,19 @@ char AddingText[128];
 char ReadyText[10];
 char CaptionText[128];
 char CommonText[9];
+int ConsoleMode = 0;
 
 static char StartDirectory[MAX_PATH];
 static int CloseAttempts;
 
+// On the command line a message goes to standard error, after the program's name, and is
+// answered with OK.
 int ShowMessage(const char *text, UINT type)
 {
+    if (ConsoleMode) {
+        fprintf(stderr, "tavrik: %s\n", text);
+        return IDOK;
+    }
     return MessageBox(MainDialog, text, CaptionText, type);
 }
 
@@ -35,7 +44,7 @@ int ShowStringMessage(UINT id, UINT type)
     return ShowMessage(text, type);
 }
 
-static void LoadMainStrings(void)
+void LoadMainStrings(void)
 {
     LoadString(ProgramInstance, IDS_SAVEHEADER, SaveHeaderText, sizeof(SaveHeaderText));
     LoadString(ProgramInstance, IDS_START_SEARCH, StartSearchText, sizeof(StartSearchText));

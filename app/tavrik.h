@@ -41,11 +41,15 @@ extern char CommonText[9];
 #define MAX_CLOSE_ATTEMPTS 50
 
 BOOL CreateMainWindow(HINSTANCE instance);
+void LoadMainStrings(void);
+int RunCommandLine(int argc, char **argv);
 void PumpMessages(void);
 void CenterWindow(HWND window);
 void UpdateDriveDependents(HWND dialog);
 
-/* Message boxes owned by the main dialog, with the caption "Tavrik". */
+/* Message boxes owned by the main dialog, with the caption "Tavrik"; on the command line
+   (ConsoleMode), lines on standard error. */
+extern int ConsoleMode;
 int ShowMessage(const char *text, UINT type);
 int ShowStringMessage(UINT id, UINT type);
 

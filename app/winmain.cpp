@@ -2,6 +2,8 @@
 #include "tavrik.h"
 #include "statusbar.h"
 
+#include <stdlib.h>
+
 HWND MainDialog = NULL;
 HINSTANCE ProgramInstance = NULL;
 WORD IconWidth = 0;
@@ -72,6 +74,10 @@ BOOL CreateMainWindow(HINSTANCE instance)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
 {
     ProgramInstance = instance;
+    // Arguments ask for the command line's work, done without a window.
+    if (__argc > 1)
+        return RunCommandLine(__argc, __argv);
+
     IconWidth = (WORD)GetSystemMetrics(SM_CXICON);
     IconHeight = (WORD)GetSystemMetrics(SM_CYICON);
 

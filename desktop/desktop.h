@@ -24,14 +24,31 @@ typedef struct RestoreGroup {
     short Setting;
 } RestoreGroup;
 
+/* A save file open for restoring, with the buffers of one restore. */
+typedef struct RestoreFile {
+    FILE *File;
+    char *Line;
+    RestoreGroup *Table;      /* the file's groups, then the end marker */
+    char *Message;
+    int Count;                /* groups in the table */
+    int GroupsKnown;          /* GroupTable holds Program Manager's groups of the moment */
+    HGLOBAL LineMemory, TableMemory, MessageMemory;
+} RestoreFile;
+
+extern const char NoGroupsText[];
+
 void PrepareFileDialog(HWND owner, OPENFILENAME *dialog, char *fileName, int size);
 void SaveDesktop(HWND mainWindow);
+int SaveDesktopFile(const char *fileName);
 void RestoreDesktop(HWND mainWindow);
+int OpenRestoreFile(HWND mainWindow, const char *fileName, RestoreFile *restore);
+void CloseRestoreFile(RestoreFile *restore);
 int ParseGroupLine(const char *line, RestoreGroup *group);
 int ParseItemLine(const char *line, AppEntry *entry);
 /* The two passes over a save file opened in text mode, its header line read. */
 int ListGroups(FILE *file, char *line, RestoreGroup *table);
-void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message);
+int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message,
+                 int askFirst);
 INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

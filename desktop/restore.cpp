@@ -197,10 +197,11 @@ static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j
     ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
 }
 
-// The second pass: each chosen group made (after the offer to delete one of the same name) and
-// its items added. It ends at the first group or item that Program Manager refuses, and says
-// what was left out.
-void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
+// The second pass: each chosen group made and its items added. A group of the same name is
+// deleted first when the user says so (askFirst) or, without asking, always. It ends at the first
+// group or item that Program Manager refuses, and says what was left out; 0 then.
+int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message,
+                 int askFirst)
 {
     AppEntry item;
     int k, j, failed = 0;
@@ -212,12 +213,12 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
         if (table[k].Setting != RESTORE_SKIP) {
             if (FindGroup(table[k].Name) >= 0) {
                 wsprintf(message, "The group %s already exists. Do you want to delete it first ?", table[k].Name);
-                if (ShowMessage(message, MB_ICONQUESTION | MB_YESNO) == IDYES)
+                if (!askFirst || ShowMessage(message, MB_ICONQUESTION | MB_YESNO) == IDYES)
                     ExecDeleteGroup(table[k].Name, message);
             }
             if (!ExecCreateGroup(mainWindow, table[k].Name, message, table[k].Setting == RESTORE_USER)) {
                 ShowMessage("Could not create group.", MB_ICONEXCLAMATION | MB_OK);
-                return;
+                return 0;
             }
         }
         for (j = 0; j < table[k].ItemCount && !failed; j++) {
@@ -232,6 +233,7 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
             }
         }
     }
+    return !failed;
 }
 
 static void *TakeMemory(HGLOBAL *memory, SIZE_T size)
@@ -257,52 +259,69 @@ static void ReleaseMemory(HGLOBAL memory)
     }
 }
 
+// Opens a save file for restoring: its header checked, Program Manager's groups refreshed, its
+// groups listed and every line checked. 0, with the failure shown and nothing kept, when the file
+// cannot be restored.
+int OpenRestoreFile(HWND mainWindow, const char *fileName, RestoreFile *restore)
+{
+    ZeroMemory(restore, sizeof(*restore));
+    restore->File = fopen(fileName, "r");
+    if (restore->File == NULL) {
+        ShowMessage("The file could not be opened.", MB_ICONEXCLAMATION | MB_OK);
+        return 0;
+    }
+    restore->Line = (char *)TakeMemory(&restore->LineMemory, LINE_SIZE);
+    if (restore->Line != NULL)
+        restore->Table = (RestoreGroup *)TakeMemory(&restore->TableMemory,
+                                                    (MAX_RESTORE_GROUPS + 1) * sizeof(RestoreGroup));
+    if (restore->Table != NULL)
+        restore->Message = (char *)TakeMemory(&restore->MessageMemory, COMMAND_SIZE);
+    if (restore->Message == NULL) {
+        ShowMessage("Your memory must be failing you!", MB_ICONHAND | MB_OK);
+    } else if (ReadLine(restore->File, restore->Line) <= 0 || lstrcmp(restore->Line, SaveHeaderText) != 0) {
+        // A file without even a header line was not saved by Tavrik either.
+        ShowMessage("The file you selected was not saved by Tavrik!", MB_ICONHAND | MB_OK);
+    } else {
+        restore->GroupsKnown = RefreshGroups(mainWindow);
+        restore->Count = ListGroups(restore->File, restore->Line, restore->Table);
+        if (restore->Count >= 0)
+            return 1;
+        RefuseFile(-restore->Count);
+    }
+    CloseRestoreFile(restore);
+    return 0;
+}
+
+void CloseRestoreFile(RestoreFile *restore)
+{
+    ReleaseMemory(restore->MessageMemory);
+    ReleaseMemory(restore->TableMemory);
+    ReleaseMemory(restore->LineMemory);
+    if (restore->File != NULL)
+        fclose(restore->File);
+    ZeroMemory(restore, sizeof(*restore));
+}
+
 void RestoreDesktop(HWND mainWindow)
 {
     OPENFILENAME dialog;
     char fileName[MAX_PATH];
-    HGLOBAL lineMemory = NULL, tableMemory = NULL, messageMemory = NULL;
-    char *line, *message;
-    RestoreGroup *table;
-    FILE *file;
-    int count;
+    RestoreFile restore;
 
     PrepareFileDialog(mainWindow, &dialog, fileName, sizeof(fileName));
     if (!GetOpenFileName(&dialog))
         return;
-    file = fopen(fileName, "r");
-    if (file == NULL) {
-        ShowMessage("The file could not be opened.", MB_ICONEXCLAMATION | MB_OK);
+    if (!OpenRestoreFile(mainWindow, fileName, &restore))
         return;
+    if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
+                       (LPARAM)restore.Table) == 1) {
+        EnableReplayButtons(mainWindow, FALSE);
+        ReplayGroups(mainWindow, restore.File, restore.Line, restore.Table, restore.Count, restore.Message, 1);
     }
-    line = (char *)TakeMemory(&lineMemory, LINE_SIZE);
-    table = line != NULL ? (RestoreGroup *)TakeMemory(&tableMemory, (MAX_RESTORE_GROUPS + 1) * sizeof(RestoreGroup)) : NULL;
-    message = table != NULL ? (char *)TakeMemory(&messageMemory, COMMAND_SIZE) : NULL;
-    if (message == NULL) {
-        ShowMessage("Your memory must be failing you!", MB_ICONHAND | MB_OK);
-    } else if (ReadLine(file, line) <= 0 || lstrcmp(line, SaveHeaderText) != 0) {
-        // A file without even a header line was not saved by Tavrik either.
-        ShowMessage("The file you selected was not saved by Tavrik!", MB_ICONHAND | MB_OK);
-    } else {
-        RefreshGroups(mainWindow);
-        count = ListGroups(file, line, table);
-        if (count < 0) {
-            RefuseFile(-count);
-        } else {
-            if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
-                               (LPARAM)table) == 1) {
-                EnableReplayButtons(mainWindow, FALSE);
-                ReplayGroups(mainWindow, file, line, table, count, message);
-            }
-            EnableReplayButtons(mainWindow, TRUE);
-            RefreshGroups(mainWindow);
-            BringWindowToTop(mainWindow);
-        }
-    }
-    ReleaseMemory(messageMemory);
-    ReleaseMemory(tableMemory);
-    ReleaseMemory(lineMemory);
-    fclose(file);
+    EnableReplayButtons(mainWindow, TRUE);
+    RefreshGroups(mainWindow);
+    BringWindowToTop(mainWindow);
+    CloseRestoreFile(&restore);
 }
 
 /* The choice dialog: one row per group of the file, its setting changed by a double click. */

@@ -11,6 +11,8 @@
 
 #define CONTENTS_SIZE 8192
 
+const char NoGroupsText[] = "There are no program groups defined in the Program Manager!";
+
 static const char FileFilter[] = "All Files (*.*)\0*.*\0";
 
 void PrepareFileDialog(HWND owner, OPENFILENAME *dialog, char *fileName, int size)
@@ -262,30 +264,21 @@ static int SaveInPlace(const char *fileName, const char *backup)
     return result;
 }
 
-void SaveDesktop(HWND mainWindow)
+// Writes the desktop save file of every group of GroupTable to the file named, replacing one that
+// exists (which keeps its owner and mode). Every failure has been shown; 0 then.
+int SaveDesktopFile(const char *fileName)
 {
-    OPENFILENAME dialog;
-    char fileName[MAX_PATH];
     char folder[MAX_PATH];
     char temporary[MAX_PATH];
     char message[COMMAND_SIZE];
     DWORD attributes;
     int exists, haveTemporary, result;
 
-    RefreshGroups(mainWindow);
-    if (GroupTable.Count == 0) {
-        ShowMessage("There are no program groups defined in the Program Manager!", MB_ICONHAND | MB_OK);
-        return;
-    }
-    PrepareFileDialog(mainWindow, &dialog, fileName, sizeof(fileName));
-    if (!GetSaveFileName(&dialog))
-        return;
-
     attributes = GetFileAttributes(fileName);
     exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         ShowMessage("The file could not be opened.", MB_ICONEXCLAMATION | MB_OK);
-        return;
+        return 0;
     }
     FolderOf(fileName, folder);
     // A device is written in place, with nothing beside it: renaming over it would replace the
@@ -316,4 +309,21 @@ void SaveDesktop(HWND mainWindow)
         ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
         break;
     }
+    return result == SAVED;
+}
+
+void SaveDesktop(HWND mainWindow)
+{
+    OPENFILENAME dialog;
+    char fileName[MAX_PATH];
+
+    RefreshGroups(mainWindow);
+    if (GroupTable.Count == 0) {
+        ShowMessage(NoGroupsText, MB_ICONHAND | MB_OK);
+        return;
+    }
+    PrepareFileDialog(mainWindow, &dialog, fileName, sizeof(fileName));
+    if (!GetSaveFileName(&dialog))
+        return;
+    SaveDesktopFile(fileName);
 }

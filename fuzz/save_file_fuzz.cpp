@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int count = ListGroups(file, line.data(), table.data());
   if (count >= 0) {
     for (int k = 0; k < count; ++k) table[k].Setting = RESTORE_SKIP;
-    ReplayGroups(NULL, file, line.data(), table.data(), count, message.data());
+    ReplayGroups(NULL, file, line.data(), table.data(), count, message.data(), 1);
   }
   fclose(file);
 

@@ -164,7 +164,8 @@ static int ParseGroupNames(const char *text, Groups *table, char *firstUnlisted)
     return unlisted;
 }
 
-void RefreshGroups(HWND mainWindow)
+// 0 when Program Manager gave no group names: the table then stays as it was.
+int RefreshGroups(HWND mainWindow)
 {
     char firstUnlisted[GROUP_NAME_SIZE];
     char *text;
@@ -173,11 +174,12 @@ void RefreshGroups(HWND mainWindow)
     text = GetProgmanText(NULL, GroupNamesText, sizeof(GroupNamesText));
     if (text == NULL) {
         ShowMessage("Could not get group names from Program Manager", MB_ICONEXCLAMATION | MB_OK);
-        return;
+        return 0;
     }
     unlisted = ParseGroupNames(text, &GroupTable, firstUnlisted);
     FreeProgmanText(text, GroupNamesText);
     ReportUnlistedGroups(unlisted, firstUnlisted);
+    return 1;
 }
 
 // Shows the table in the main dialog's group combo box, with nothing selected.

@@ -21,7 +21,7 @@ extern Groups GroupTable;
 
 char *GetProgmanText(const char *group, char *buffer, int size);
 void FreeProgmanText(char *text, const char *buffer);
-void RefreshGroups(HWND mainWindow);
+int RefreshGroups(HWND mainWindow);
 void FillGroupCombo(HWND mainWindow);
 short FindGroup(const char *name);
 void StripCommonSuffix(char *name);
