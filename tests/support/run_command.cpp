@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace testsupport {
@@ -43,6 +48,49 @@ bool RunCommand(const std::vector<std::string> &argv, std::string *output) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                      const std::string &folder) {
+  ProgramRun run;
+  if (argv.empty()) return run;
+  std::string outputs = (std::filesystem::temp_directory_path() / "run_XXXXXX").string();
+  if (mkdtemp(outputs.data()) == nullptr) return run;
+  std::string outPath = outputs + "/out", errPath = outputs + "/err";
+  std::vector<std::string> args = argv, envs = env;
+  std::vector<char *> argp, envp;
+  for (std::string &a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (std::string &e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid;
+  if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadWhole(outPath);
+  run.err = ReadWhole(errPath);
+  std::filesystem::remove_all(outputs);
+  return run;
 }
 
 bool HaveProgram(const std::string &program) {
