@@ -42,7 +42,7 @@ static const struct {
 typedef struct CommandLine {
     int Action;
     const char *FileName;
-    int Setting;                /* RESTORE_COMMON, RESTORE_USER or SETTING_DEFAULT */
+    int Setting;                /* RESTORE_COMMON_ONLY, RESTORE_USER or SETTING_DEFAULT */
     const char *RestoreOption;  /* the first option that only --restore takes, or NULL */
     char **Groups;              /* the names of --group, pointing into argv */
     int GroupCount;
@@ -59,8 +59,9 @@ static const char *const UsageLines[] = {
     "      --save FILE      write every group with its items to the desktop save file",
     "                         FILE, as Save Desktop does",
     "      --restore FILE   restore the groups of the desktop save file FILE",
-    "      --common         restore them as common groups (for every user; needs the",
-    "                         right to write the system's menu folders, as root has)",
+    "      --common         restore them as common groups, for every user (this needs",
+    "                         the right to write the system's menu folders, as root has;",
+    "                         without it the restore fails)",
     "      --personal       restore them as personal groups",
     "      --group NAME     restore only the group NAME; may be given more than once",
     "      --list           print the names of the groups, one a line, a common group's",
@@ -71,8 +72,8 @@ static const char *const UsageLines[] = {
     "Without --common or --personal, each group is restored as Restore Desktop first",
     "offers it: a group that is not on the desktop yet as a common group (a personal",
     "one when the common folders cannot be written), and a group that is there already",
-    "not at all. With --common or --personal, a group that is there already is deleted",
-    "first and made again from the file.",
+    "not at all. With --common or --personal, a group of that kind that is there already",
+    "is deleted first and made again from the file.",
     "",
     "Exit status is 0 if the work was done, 1 if it failed (a file that cannot be read",
     "or written, a damaged line, a desktop menu that cannot be opened or changed), and",
@@ -124,9 +125,9 @@ static int TakeOption(CommandLine *line, int option, char *value)
         return EXIT_DONE;
     case OPTION_COMMON:
     case OPTION_PERSONAL:
-        if (line->Setting != SETTING_DEFAULT && line->Setting != (id == OPTION_COMMON ? RESTORE_COMMON : RESTORE_USER))
+        if (line->Setting != SETTING_DEFAULT && line->Setting != (id == OPTION_COMMON ? RESTORE_COMMON_ONLY : RESTORE_USER))
             return UsageError("--common and --personal exclude each other%s", "");
-        line->Setting = id == OPTION_COMMON ? RESTORE_COMMON : RESTORE_USER;
+        line->Setting = id == OPTION_COMMON ? RESTORE_COMMON_ONLY : RESTORE_USER;
         break;
     case OPTION_GROUP:
         line->Groups[line->GroupCount++] = value;
@@ -301,8 +302,8 @@ static int FileHasGroups(const CommandLine *line, const RestoreFile *restore)
 }
 
 // Restores the chosen groups with the setting given, or each as the choice dialog first shows it;
-// a group that exists is deleted first without a question. Nothing is sent when a --group names
-// no group of the file.
+// a group of the kind given that exists is deleted first without a question. Nothing is sent
+// when a --group names no group of the file.
 static int RestoreFromFile(const CommandLine *line)
 {
     char fileName[MAX_PATH];

@@ -16,6 +16,7 @@
 #define RESTORE_COMMON 0
 #define RESTORE_USER 1
 #define RESTORE_SKIP 2
+#define RESTORE_COMMON_ONLY 3 /* the command line's --common: a common group, or a failure */
 #define RESTORE_END (-1)      /* the record after the last group */
 
 typedef struct RestoreGroup {

@@ -197,26 +197,39 @@ static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j
     ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
 }
 
+// The kind of group that a setting makes.
+static int KindOf(int setting)
+{
+    if (setting == RESTORE_USER)
+        return GROUP_PERSONAL;
+    return setting == RESTORE_COMMON_ONLY ? GROUP_COMMON : GROUP_ANY;
+}
+
 // The second pass: each chosen group made and its items added. A group of the same name is
-// deleted first when the user says so (askFirst) or, without asking, always. It ends at the first
-// group or item that Program Manager refuses, and says what was left out; 0 then.
+// deleted first when the user says so (askFirst), or else without a question, and then only a
+// group of the kind being made. It ends at the first group or item that Program Manager refuses,
+// and says what was left out; 0 then.
 int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message,
                  int askFirst)
 {
     AppEntry item;
     int k, j, failed = 0;
+    int kind;
 
     rewind(file);
     ReadLine(file, line);
     for (k = 0; k < count && table[k].Setting != RESTORE_END && !failed; k++) {
         ReadLine(file, line);
         if (table[k].Setting != RESTORE_SKIP) {
+            kind = KindOf(table[k].Setting);
             if (FindGroup(table[k].Name) >= 0) {
                 wsprintf(message, "The group %s already exists. Do you want to delete it first ?", table[k].Name);
-                if (!askFirst || ShowMessage(message, MB_ICONQUESTION | MB_YESNO) == IDYES)
+                if (!askFirst)
+                    ExecDeleteGroupOf(table[k].Name, message, kind);
+                else if (ShowMessage(message, MB_ICONQUESTION | MB_YESNO) == IDYES)
                     ExecDeleteGroup(table[k].Name, message);
             }
-            if (!ExecCreateGroup(mainWindow, table[k].Name, message, table[k].Setting == RESTORE_USER)) {
+            if (!ExecCreateGroup(mainWindow, table[k].Name, message, kind)) {
                 ShowMessage("Could not create group.", MB_ICONEXCLAMATION | MB_OK);
                 return 0;
             }

@@ -38,12 +38,17 @@ static int SendCommand(char *command, const char *format, ...)
     return ProgmanExecuteString(command, 0);
 }
 
-int ExecCreateGroup(HWND window, const char *groupName, char *command, int userGroup)
+// The command's form for each kind of group: Program Manager's choice, a personal (user) group,
+// a common group. A common group that cannot be made fails rather than becoming a personal one.
+static const char *const CreateGroupFormats[] = {"[CreateGroup(%s)]", "[CreateGroup(%s,0)]", "[CreateGroup(%s,1)]"};
+static const char *const DeleteGroupFormats[] = {"[DeleteGroup(%s)]", "[DeleteGroup(%s,0)]", "[DeleteGroup(%s,1)]"};
+
+int ExecCreateGroup(HWND window, const char *groupName, char *command, int kind)
 {
     int done = 0;
 
-    if (ValueAllowed(groupName))
-        done = SendCommand(command, userGroup ? "[CreateGroup(%s,0)]" : "[CreateGroup(%s)]", groupName);
+    if (ValueAllowed(groupName) && kind >= GROUP_ANY && kind <= GROUP_COMMON)
+        done = SendCommand(command, CreateGroupFormats[kind], groupName);
     if (!done) {
         ShowStringMessage(IDS_GROUP_FAILED, MB_ICONEXCLAMATION | MB_OK);
         return 0;
@@ -69,9 +74,19 @@ int ExecDeleteGroup(const char *groupName, char *command)
 {
     if (!ValueAllowed(groupName))
         return 0;
-    if (SendCommand(command, "[DeleteGroup(%s)]", groupName))
+    if (SendCommand(command, DeleteGroupFormats[GROUP_ANY], groupName))
         return 1;
-    return SendCommand(command, "[DeleteGroup(%s,0)]", groupName);
+    return SendCommand(command, DeleteGroupFormats[GROUP_PERSONAL], groupName);
+}
+
+// Deletes the group of that name of one kind only, as ExecDeleteGroup does for GROUP_ANY.
+int ExecDeleteGroupOf(const char *groupName, char *command, int kind)
+{
+    if (kind == GROUP_ANY)
+        return ExecDeleteGroup(groupName, command);
+    if (!ValueAllowed(groupName) || kind < GROUP_PERSONAL || kind > GROUP_COMMON)
+        return 0;
+    return SendCommand(command, DeleteGroupFormats[kind], groupName);
 }
 
 void DeleteChosenGroup(HWND mainWindow)

@@ -28,9 +28,16 @@ void StripCommonSuffix(char *name);
 int IndexOfChar(const char *text, char ch);
 char *CopyBounded(char *destination, const char *source, int count);
 
-int ExecCreateGroup(HWND window, const char *groupName, char *command, int userGroup);
+/* The kind of group a create or delete command names: the one Program Manager chooses (a common
+   group where it can make one, else a personal one), a personal (user) group, a common group. */
+#define GROUP_ANY 0
+#define GROUP_PERSONAL 1
+#define GROUP_COMMON 2
+
+int ExecCreateGroup(HWND window, const char *groupName, char *command, int kind);
 int ExecAddItem(const AppEntry *entry, char *command);
 int ExecDeleteGroup(const char *groupName, char *command);
+int ExecDeleteGroupOf(const char *groupName, char *command, int kind);
 void DeleteChosenGroup(HWND mainWindow);
 
 /* Adding applications to a group */

@@ -143,6 +143,24 @@ TEST_F(CommandLineProcessTest, ListShowsTheGroupsAndGroupRestoresOnlyThoseNamed)
   EXPECT_FALSE(fs::exists(top_ / "home/data/applications/tavrik/u1/i2.desktop"));
 }
 
+// --personal and --common replace only a group of their own kind: a common and a personal group
+// of one name each stay what they are.
+TEST_F(CommandLineProcessTest, EachKindReplacesOnlyAGroupOfItsOwnKind) {
+  WriteSave("desk.sav", Desktop());
+  ASSERT_EQ(Tavrik({"--restore", "desk.sav", "--group", "Main"}).status, 0);
+  EXPECT_EQ(Tavrik({"--list"}).out, "Main (Common)\n");
+  ASSERT_EQ(Tavrik({"--restore", "desk.sav", "--personal", "--group", "Main"}).status, 0);
+  EXPECT_EQ(Tavrik({"--list"}).out, "Main\nMain (Common)\n");
+  EXPECT_TRUE(fs::exists(top_ / "common/data/applications/tavrik/c1/i2.desktop"));
+
+  testsupport::ProgramRun again = Tavrik({"--restore", "desk.sav", "--common", "--group", "Main"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Tavrik({"--list"}).out, "Main\nMain (Common)\n");
+  EXPECT_FALSE(fs::exists(top_ / "common/data/applications/tavrik/c1"));  // made again as c2
+  EXPECT_TRUE(fs::exists(top_ / "common/data/applications/tavrik/c2/i2.desktop"));
+  EXPECT_TRUE(fs::exists(top_ / "home/data/applications/tavrik/u1/i2.desktop"));
+}
+
 // As root, --common writes into the common folders, 0755 and 0644 whatever the umask, and
 // nothing into the personal ones.
 TEST_F(CommandLineProcessTest, CommonAsRootWritesTheCommonFolders) {
