@@ -23,6 +23,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   if (std::strncmp(lpCmdLine, "window ", 7) == 0) {
     HWND window = CreateWindowEx(0, "Static", "probe", WS_POPUP, 0, 0, 10, 10, NULL, NULL, hInstance, NULL);
     std::printf("window=%s\n", window ? "made" : "none");
+    if (window) DestroyWindow(window);
     std::fflush(stdout);
     return std::atoi(lpCmdLine + 7);
   }
