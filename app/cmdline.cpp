@@ -80,6 +80,7 @@ static const char *const UsageLines[] = {
     "2 for a usage error.",
 };
 
+// The message of a usage error, with the argument it names when the format has a %s.
 static int UsageError(const char *format, const char *argument)
 {
     fputs("tavrik: ", stderr);
@@ -119,14 +120,14 @@ static int TakeOption(CommandLine *line, int option, char *value)
     case ACTION_RESTORE:
     case ACTION_LIST:
         if (line->Action != ACTION_NONE && line->Action != id)
-            return UsageError("only one of --save, --restore and --list may be given%s", "");
+            return UsageError("only one of --save, --restore and --list may be given", NULL);
         line->Action = id;
         line->FileName = value;
         return EXIT_DONE;
     case OPTION_COMMON:
     case OPTION_PERSONAL:
         if (line->Setting != SETTING_DEFAULT && line->Setting != (id == OPTION_COMMON ? RESTORE_COMMON_ONLY : RESTORE_USER))
-            return UsageError("--common and --personal exclude each other%s", "");
+            return UsageError("--common and --personal exclude each other", NULL);
         line->Setting = id == OPTION_COMMON ? RESTORE_COMMON_ONLY : RESTORE_USER;
         break;
     case OPTION_GROUP:
