@@ -432,17 +432,21 @@ TEST_F(StoreTest, ItemIconIsWrittenAsPng) {
   EXPECT_FALSE(fs::exists(png));
 }
 
-// Two processes adding to one group at the same time lose nothing. They are this test program
-// started again, not forked: a fork of a process whose other threads hold locks (the store's
-// refresh thread among them) can leave the child waiting on a lock forever. Each runs
-// StoreChild.AddsItems.
-constexpr int kItemsPerProcess = 25;  // 50 lines fit the 8192-byte contents text
+// Two processes adding to one group at the same time lose nothing: every item with its icon,
+// each process's items in the order it added them. They are this test program started again,
+// not forked: a fork of a process whose other threads hold locks (the store's refresh thread
+// among them) can leave the child waiting on a lock forever. Each runs StoreChild.AddsItems.
+constexpr int kItemsPerProcess = 150;
 
 TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
+  WriteIcon(top_ / "bin/green.ico", 0x00FF00);
+  std::string icon;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/green.ico").c_str(), &icon));
   ASSERT_TRUE(Exec("[CreateGroup(Busy,0)]"));
   std::vector<std::string> environment;
   for (char **e = environ; *e; e++) environment.push_back(*e);
   environment.push_back("TAVRIK_STORE_PROGRAM=" + platformProgram_);
+  environment.push_back("TAVRIK_STORE_ICON=" + icon);
   pid_t children[2];
   for (int c = 0; c < 2; c++) {
     std::vector<std::string> childEnvironment = environment;
@@ -460,8 +464,10 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::string contents = Contents("Busy");
-  EXPECT_NE(contents.find(",50,1\n"), std::string::npos) << contents;
+  std::vector<char> buffer(1 << 20, 0);
+  ASSERT_TRUE(ProgmanGetProgramNames("Busy", buffer.data(), int(buffer.size())));
+  std::string contents = buffer.data();
+  EXPECT_NE(contents.find("," + std::to_string(2 * kItemsPerProcess) + ",1\n"), std::string::npos) << contents;
   for (int c = 0; c < 2; c++) {
     size_t last = 0;
     for (int i = 0; i < kItemsPerProcess; i++) {
@@ -471,17 +477,30 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
       last = at;
     }
   }
+  // Every item names its own icon, and the icon is there.
+  std::set<std::string> icons;
+  std::vector<fs::path> items = WrittenFiles(".desktop");
+  ASSERT_EQ(items.size(), size_t(2 * kItemsPerProcess));
+  for (const fs::path &item : items) {
+    std::map<std::string, std::string> keys;
+    ASSERT_TRUE(dirarada::ReadDesktopEntry(ReadFile(item), &keys)) << item;
+    EXPECT_TRUE(fs::exists(keys["Icon"])) << item << " names " << keys["Icon"];
+    icons.insert(keys["Icon"]);
+  }
+  EXPECT_EQ(icons.size(), items.size());
 }
 
 // Started by ConcurrentAddsLoseNothing, in the store it names: adds its items to "Busy".
 TEST(StoreChild, AddsItems) {
   const char *child = getenv("TAVRIK_STORE_CHILD");
   const char *program = getenv("TAVRIK_STORE_PROGRAM");
-  if (!child || !program) GTEST_SKIP() << "started only by StoreTest.ConcurrentAddsLoseNothing";
+  const char *icon = getenv("TAVRIK_STORE_ICON");
+  if (!child || !program || !icon) GTEST_SKIP() << "started only by StoreTest.ConcurrentAddsLoseNothing";
   ASSERT_TRUE(ConnectToProgman());
   ASSERT_TRUE(ProgmanExecuteString("[CreateGroup(Busy,0)]", 0));
   for (int i = 0; i < kItemsPerProcess; i++) {
-    std::string command = "[AddItem(" + std::string(program) + ",P" + child + "-" + std::to_string(i) + ")]";
+    std::string command =
+        "[AddItem(" + std::string(program) + ",P" + child + "-" + std::to_string(i) + "," + icon + ",0)]";
     ASSERT_TRUE(ProgmanExecuteString(command.c_str(), 0)) << command;
   }
   DisconnectFromProgman();
