@@ -115,6 +115,20 @@ class StoreTest : public ::testing::Test {
     return buffer.data();
   }
 
+  // Starts a desktop entry as GLib's desktops do and gives the arguments that the recording
+  // program received (its own name first where it records it), or nothing when gio fails.
+  std::vector<std::string> LaunchedArguments(const fs::path &item) {
+    fs::remove(top_ / "out/args");
+    if (RunShell("gio launch " + Quote(item.string()) + " >/dev/null 2>&1") != 0) return {"<gio failed>"};
+    for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
+    usleep(50000);
+    std::string recorded = ReadFile(top_ / "out/args");
+    std::vector<std::string> argv;
+    for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1)
+      argv.push_back(recorded.substr(start, end - start));
+    return argv;
+  }
+
   // Every desktop entry, directory entry and menu file we wrote below the roots.
   std::vector<fs::path> WrittenFiles(const char *extension) const {
     std::vector<fs::path> files;
@@ -363,16 +377,48 @@ TEST_F(StoreTest, CommandLinesRoundTripAndLaunchExactly) {
     return std::stoi(a.stem().string().substr(1)) < std::stoi(b.stem().string().substr(1));
   });
   ASSERT_EQ(items.size(), std::size(cases));
-  for (size_t i = 0; i < items.size(); i++) {
-    fs::remove(top_ / "out/args");
-    ASSERT_EQ(RunShell("gio launch " + Quote(items[i].string()) + " >/dev/null 2>&1"), 0) << items[i];
-    for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
-    usleep(50000);
-    std::string recorded = ReadFile(top_ / "out/args");
+  for (size_t i = 0; i < items.size(); i++)
+    EXPECT_EQ(LaunchedArguments(items[i]), cases[i].argv) << cases[i].arguments;
+}
+
+// The program of an add-item command line is the whole line, else its longest prefix ending
+// at a space that names an existing file: a shorter one beside it ("Program" beside
+// "Program Files") is never taken.
+TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
+  struct Case {
+    const char *program, *arguments;
     std::vector<std::string> argv;
-    for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1)
-      argv.push_back(recorded.substr(start, end - start));
-    EXPECT_EQ(argv, cases[i].argv) << cases[i].arguments;
+  } cases[] = {
+      {"pf/Program Files/App/app.exe", "", {}},
+      {"my prog.exe", "", {}},
+      {"pf/Program Files/App/app.exe", " two  words", {"two", "words"}},
+      {"my prog.exe", " \"a b\" c", {"a b", "c"}},
+  };
+  fs::create_directories(top_ / "bin/pf/Program Files/App");
+  const std::string record =
+      "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > " + Quote((top_ / "out/args").string()) + "\n";
+  for (const char *file : {"pf/Program", "my", "pf/Program Files/App/app.exe", "my prog.exe"}) {
+    std::ofstream(top_ / "bin" / file) << record;
+    fs::permissions(top_ / "bin" / file, fs::perms::owner_all);
+  }
+  ASSERT_TRUE(Exec("[CreateGroup(Spaces,0)]"));
+  std::string bin;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin").c_str(), &bin));
+  for (const Case &c : cases) {
+    std::string cmdLine = bin + "\\" + c.program + c.arguments;
+    std::replace(cmdLine.begin(), cmdLine.end(), '/', '\\');
+    std::string quoted;
+    for (char ch : cmdLine) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    ASSERT_TRUE(Exec("[AddItem(\"" + quoted + "\")]")) << cmdLine;
+    EXPECT_NE(Contents("Spaces").find("\"" + cmdLine + "\""), std::string::npos) << cmdLine;
+  }
+  if (RunShell("command -v gio >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  for (size_t i = 0; i < std::size(cases); i++) {
+    fs::path item = top_ / ("home/data/applications/tavrik/u1/i" + std::to_string(i + 1) + ".desktop");
+    std::vector<std::string> expected = {(top_ / "bin" / cases[i].program).string()};
+    expected.insert(expected.end(), cases[i].argv.begin(), cases[i].argv.end());
+    EXPECT_EQ(LaunchedArguments(item), expected) << ReadFile(item);
   }
 }
 
