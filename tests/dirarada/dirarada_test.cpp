@@ -115,11 +115,21 @@ class StoreTest : public ::testing::Test {
     return buffer.data();
   }
 
-  // Starts a desktop entry as GLib's desktops do and gives the arguments that the recording
-  // program received (its own name first where it records it), or nothing when gio fails.
-  std::vector<std::string> LaunchedArguments(const fs::path &item) {
+  // A program at `path` (below the test's folder) that records its own name and arguments.
+  void MakeRecorder(const fs::path &path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > " << Quote((top_ / "out/args").string())
+                        << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  // Starts a desktop entry as GLib's desktops do (or by another launcher) and gives the
+  // arguments that the recording program received (its own name first where it records it).
+  std::vector<std::string> LaunchedArguments(const fs::path &item,
+                                             const std::string &launcher = "gio launch") {
     fs::remove(top_ / "out/args");
-    if (RunShell("gio launch " + Quote(item.string()) + " >/dev/null 2>&1") != 0) return {"<gio failed>"};
+    if (RunShell(launcher + " " + Quote(item.string()) + " >/dev/null 2>&1") != 0)
+      return {"<" + launcher + " failed>"};
     for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
     usleep(50000);
     std::string recorded = ReadFile(top_ / "out/args");
@@ -187,8 +197,10 @@ TEST(DesktopEntry, ExecQuotingAndValueEscaping) {
       {{"/opt/my prog/run", "two words"}, "\"/opt/my prog/run\" \"two words\""},
       {{"/p", "say \"hi\""}, "/p \"say \\\\\"hi\\\\\"\""},
       {{"/p", "C:\\dir"}, "/p \"C:\\\\\\\\dir\""},
-      {{"/p", "100%", "$HOME", "a;b", "#x", "`id`"}, "/p 100%% \"\\\\$HOME\" \"a;b\" \"#x\" \"\\\\`id\\\\`\""},
+      {{"/p", "100%", "$HOME", "a;b", "#x", "`id`"},
+       "/p 100%% \"\\\\$HOME\" \"a;b\" \"#x\" \"\\\\`id\\\\`\""},
       {{"/p", ""}, "/p \"\""},
+      {{"/x/50%.exe", "5%"}, "/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" /x/50%%.exe 5%%"},
   };
   for (const Case &c : cases) EXPECT_EQ(dirarada::ExecValue(c.argv), c.exec);
 
@@ -394,13 +406,8 @@ TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
       {"pf/Program Files/App/app.exe", " two  words", {"two", "words"}},
       {"my prog.exe", " \"a b\" c", {"a b", "c"}},
   };
-  fs::create_directories(top_ / "bin/pf/Program Files/App");
-  const std::string record =
-      "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > " + Quote((top_ / "out/args").string()) + "\n";
-  for (const char *file : {"pf/Program", "my", "pf/Program Files/App/app.exe", "my prog.exe"}) {
-    std::ofstream(top_ / "bin" / file) << record;
-    fs::permissions(top_ / "bin" / file, fs::perms::owner_all);
-  }
+  for (const char *file : {"pf/Program", "my", "pf/Program Files/App/app.exe", "my prog.exe"})
+    MakeRecorder(top_ / "bin" / file);
   ASSERT_TRUE(Exec("[CreateGroup(Spaces,0)]"));
   std::string bin;
   ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin").c_str(), &bin));
@@ -419,6 +426,39 @@ TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
     std::vector<std::string> expected = {(top_ / "bin" / cases[i].program).string()};
     expected.insert(expected.end(), cases[i].argv.begin(), cases[i].argv.end());
     EXPECT_EQ(LaunchedArguments(item), expected) << ReadFile(item);
+  }
+}
+
+// A program whose name holds '%' starts with its exact name and arguments from GLib's and
+// KDE's launchers, and its entry passes the validator.
+TEST_F(StoreTest, ProgramNamedWithPercentStartsEverywhere) {
+  const char *programs[] = {"50%.exe", "a=b 100%.sh", "%u"};
+  ASSERT_TRUE(Exec("[CreateGroup(Percent,0)]"));
+  for (const char *name : programs) {
+    MakeRecorder(top_ / "bin" / name);
+    std::string program;
+    ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin" / name).c_str(), &program));
+    ASSERT_TRUE(Exec("[AddItem(\"" + program + " 5% \"\"two words\"\"\")]")) << program;
+  }
+  std::vector<fs::path> items;
+  for (size_t i = 0; i < std::size(programs); i++)
+    items.push_back(top_ / ("home/data/applications/tavrik/u1/i" + std::to_string(i + 1) + ".desktop"));
+  if (RunShell("command -v desktop-file-validate >/dev/null 2>&1") == 0)
+    for (const fs::path &item : items)
+      EXPECT_EQ(RunShell("desktop-file-validate " + Quote(item.string()) + " >/dev/null 2>&1"), 0)
+          << ReadFile(item);
+  if (RunShell("command -v gio >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  for (size_t i = 0; i < items.size(); i++) {
+    std::vector<std::string> expected = {(top_ / "bin" / programs[i]).string(), "5%", "two words"};
+    EXPECT_EQ(LaunchedArguments(items[i]), expected) << ReadFile(items[i]);
+  }
+  if (RunShell("command -v kioclient5 >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "kioclient5 (kde-cli-tools) is not installed";
+  for (size_t i = 0; i < items.size(); i++) {
+    std::vector<std::string> expected = {(top_ / "bin" / programs[i]).string(), "5%", "two words"};
+    EXPECT_EQ(LaunchedArguments(items[i], "QT_QPA_PLATFORM=offscreen kioclient5 exec"), expected)
+        << ReadFile(items[i]);
   }
 }
 
