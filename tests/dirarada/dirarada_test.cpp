@@ -1010,9 +1010,15 @@ TEST(ThemeSettings, ValueOfAKeyInItsSection) {
 // each group with exactly its items (by desktop-file id; an absent reader is skipped).
 TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
   setenv("PATH", "/usr/bin:/bin", 1);
+  // A program whose name holds '%' too: GNOME's reader leaves out an item whose program it cannot find.
+  fs::copy_file(program_, top_ / "bin/50%.sh");
+  std::string percent;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/50%.sh").c_str(), &percent));
   ASSERT_TRUE(Exec("[CreateGroup(Tools,0)][AddItem(" + platformProgram_ + ",One)][AddItem(" + platformProgram_ +
-                   ",Two)][CreateGroup(\"Tom & Jerry\",0)][AddItem(" + platformProgram_ + ",Three)]"));
-  const std::string expected = "Tom & Jerry: tavrik-u2-i1.desktop\nTools: tavrik-u1-i1.desktop, tavrik-u1-i2.desktop\n";
+                   ",Two)][CreateGroup(\"Tom & Jerry\",0)][AddItem(" + platformProgram_ + ",Three)][AddItem(" +
+                   percent + ",Four)]"));
+  const std::string expected =
+      "Tom & Jerry: tavrik-u2-i1.desktop, tavrik-u2-i2.desktop\nTools: tavrik-u1-i1.desktop, tavrik-u1-i2.desktop\n";
   std::ofstream(top_ / "menu.py") << "import sys, xdg.Menu\n"
                                      "for sub in xdg.Menu.parse().getEntries():\n"
                                      "    if isinstance(sub, xdg.Menu.Menu):\n"
