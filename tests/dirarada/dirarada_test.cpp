@@ -414,9 +414,14 @@ TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
   for (const Case &c : cases) {
     std::string cmdLine = bin + "\\" + c.program + c.arguments;
     std::replace(cmdLine.begin(), cmdLine.end(), '/', '\\');
-    std::string quoted;
-    for (char ch : cmdLine) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    ASSERT_TRUE(Exec("[AddItem(\"" + quoted + "\")]")) << cmdLine;
+    // Unquoted, with the nine values, as Tavrik sends it; quoted where the line holds a quote.
+    std::string command = "[AddItem(" + cmdLine + ",,,0,0,0,,0,0)]";
+    if (cmdLine.find('"') != std::string::npos) {
+      std::string quoted;
+      for (char ch : cmdLine) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      command = "[AddItem(\"" + quoted + "\")]";
+    }
+    ASSERT_TRUE(Exec(command)) << command;
     EXPECT_NE(Contents("Spaces").find("\"" + cmdLine + "\""), std::string::npos) << cmdLine;
   }
   if (RunShell("command -v gio >/dev/null 2>&1") != 0)
