@@ -422,7 +422,13 @@ TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
       command = "[AddItem(\"" + quoted + "\")]";
     }
     ASSERT_TRUE(Exec(command)) << command;
-    EXPECT_NE(Contents("Spaces").find("\"" + cmdLine + "\""), std::string::npos) << cmdLine;
+    // The default name is the found program's, and so is the icon file.
+    std::string name = fs::path(c.program).stem().string(), program = bin + "\\" + c.program;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    EXPECT_NE(Contents("Spaces").find("\"" + name + "\",\"" + cmdLine + "\",," + program + ","),
+              std::string::npos)
+        << cmdLine << "\n"
+        << Contents("Spaces");
   }
   if (RunShell("command -v gio >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
