@@ -5,7 +5,8 @@
 #     name that is no program too, no .txt file); the counters, and in the icon view each row's
 #     own icon, say so by their pixels; a double click selects none, then all, then none again,
 #     and clicking the rows one by one counts them;
-#   - Launch! starts the one program found, in its own folder;
+#   - Launch! starts the one program found, in its own folder, and exactly the one found under
+#     "Program Files" when a program "Program" stands beside that folder;
 #   - Add Files adds every entry found to a new group at once: the desktop menu, the probe's
 #     group names and contents text, and desktop-file-validate all agree;
 #   - with Confirm each, one entry goes through the add dialog and its Details, where all nine
@@ -126,6 +127,13 @@ mkdir -p "$launch_dir"
 printf '#!/bin/sh\npwd > started.txt\n' >"$launch_dir/start.sh"
 chmod 755 "$launch_dir/start.sh"
 printf 'no script\n' >"$launch_dir/notes.txt"
+# A program found under "Program Files" beside a program "Program": Launch! starts the one found.
+pf_dir="$E2E_TMP/pf"
+mkdir -p "$pf_dir/Program Files/App"
+for file in "Program" "Program Files/App/app.exe"; do
+  printf '#!/bin/sh\nprintf "%%s" "$0" > "%s/started.txt"\n' "$pf_dir" >"$pf_dir/$file"
+  chmod 755 "$pf_dir/$file"
+done
 
 write_base_menu
 
@@ -231,6 +239,18 @@ if [ "$i" -ge 200 ]; then
   [ -e "$E2E_TMP/cwd/started.txt" ] && fail_with_log "Launch! started the script in Tavrik's own folder"
   fail_with_log "Launch! did not start the script in its folder (started.txt: $(cat "$launch_dir/started.txt" 2>/dev/null))"
 fi
+# The one program found under "Program Files" is started, not "Program" beside that folder.
+search_by_keys "$(platform_path "$pf_dir")" '*.EXE'
+wait_screen found-program-files '[ "$found" = "$one" ] && [ "$sel" = "$found" ]'
+xdotool key alt+l
+for ((i = 0; i < 200; i++)); do
+  [ -s "$pf_dir/started.txt" ] && break
+  sleep 0.05
+done
+started=$(cat "$pf_dir/started.txt" 2>/dev/null)
+[ "$started" = "$pf_dir/Program Files/App/app.exe" ] ||
+  fail_with_log "Launch! of Program Files\\App\\app.exe started: ${started:-nothing}"
+no_message_box launch-program-files-message "after Launch! of app.exe"
 echo "launch: ok"
 
 # ---- 3. Every entry found added to a new group at once ----
