@@ -32,6 +32,7 @@ typedef struct FoundApps {
 } FoundApps;
 
 extern FoundApps FoundTable;
+extern int FoundTableFull;   /* the last search found more files than the table holds */
 
 void AddFoundEntry(HWND dialog, const WIN32_FIND_DATA *found);
 void EmptyFoundTable(void);

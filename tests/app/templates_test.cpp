@@ -223,6 +223,7 @@ TEST(Strings, TableTexts) {
       {IDS_COMMON, "(Common)"},
       {IDS_CONFIRM_DELETE, "You are about to delete the Group %s. Press 'Ok' to continue."},
       {IDS_ADD_FAILED, "Failed to add the application. Press Ok to select a new group."},
+      {IDS_TABLE_FULL, "The list is full: only the first %u files found are listed."},
   };
   for (const Case &c : cases) {
     char text[256];
