@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/headless/headless.h"
+#include "display/keymap.h"
 #include "fake_dirarada.h"
 #include "platform_path.h"
 #include "program_fixture.h"
@@ -294,6 +295,27 @@ TEST_F(AddFilesTest, EmptyGroupName) {
   EXPECT_TRUE(program::Dialogs().empty());
   EXPECT_TRUE(fake_dirarada::Commands().empty());
   SendMessage(Item(IDC_GROUP), CB_SHOWDROPDOWN, FALSE, 0);
+}
+
+// Add Files pressed by its mnemonic while the group's edit has the focus (as after a first
+// group message): the list drops open again, and Esc closes it, not the program.
+TEST_F(AddFilesTest, EmptyGroupNameFromTheGroupsEditDropsTheListAgain) {
+  SetDlgItemText(MainDialog, IDC_GROUP, "");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    SetFocus(GetDlgItem(Item(IDC_GROUP), 1001));
+    program::AnswerBoxes({IDOK});
+    SendMessage(MainDialog, WM_COMMAND, MAKEWPARAM(IDC_ADDFILES, BN_CLICKED), (LPARAM)Item(IDC_ADDFILES));
+    program::RunQueue();
+    ASSERT_EQ(program::Boxes().size(), (size_t)round);
+    EXPECT_TRUE(SendMessage(Item(IDC_GROUP), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetParent(GetFocus()), Item(IDC_GROUP));
+    display::headless::InjectKey(display::keysym::kEscape, true);
+    display::headless::InjectKey(display::keysym::kEscape, false);
+    program::RunQueue();
+    EXPECT_FALSE(SendMessage(Item(IDC_GROUP), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(MainDialog)) << "Esc closed the list, not the program";
+  }
 }
 
 TEST_F(AddFilesTest, RefusedGroupNameEndsTheRunAtItsStart) {
