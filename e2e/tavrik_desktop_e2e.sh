@@ -176,9 +176,10 @@ double_click_row() {
   settled_screenshot "$shot" '[ "$(screen_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
   read_rows "$art/$shot.png"
 }
-# Restore (Enter: the default button) ends the choice dialog.
+# Restore ends the choice dialog: from the list (where a double click leaves the focus, and
+# where Enter changes the row), Tab to Restore, then Enter.
 press_restore() {
-  xdotool key Return
+  xdotool key Tab Return
   e2e_wait_gone "$choice_title" || e2e_fail "the choice dialog stayed after Enter"
 }
 

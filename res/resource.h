@@ -77,5 +77,6 @@
 #define IDS_GROUP_FAILED 5120
 #define IDS_ADD_FAILED 5130
 #define IDS_TABLE_FULL 5140
+#define IDS_RESTORING 5150
 
 #endif

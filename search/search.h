@@ -51,6 +51,7 @@ void ToggleSelectAll(HWND dialog);
 void ToggleIconView(HWND dialog);
 void LaunchSelected(HWND dialog);
 void SelectAllFiles(HWND dialog, int select);
+void ShowFoundSelection(HWND dialog);
 char *WorkingDirectoryOf(const char *commandLine, char *directory);
 
 #endif

@@ -198,10 +198,11 @@ TEST(Templates, DetailsAndRestoreDialogs) {
                   {
                       {IDC_GROUP, kListBox, "", 5, 37, 191, 75,
                        WS_BORDER | WS_VSCROLL | kTab | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL |
-                           LBS_OWNERDRAWFIXED},
+                           LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT},
                       {202, kStatic,
-                       "Double-click on the group name to change it's setting. Press Restore to add the groups.", 6,
-                       5, 192, 17, SS_LEFT | kGroup},
+                       "Double-click on the group name, or press Space, to change it's setting. Press Restore to add "
+                       "the groups.",
+                       6, 5, 192, 17, SS_LEFT | kGroup},
                       {203, kStatic, "Group Name", 5, 26, 46, 8, SS_LEFT | kGroup},
                       {204, kStatic, "Setting", 142, 26, 29, 8, SS_LEFT | kGroup},
                       {IDOK, kButton, "Restore", 53, 116, 40, 14, kTab | BS_DEFPUSHBUTTON},
