@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,23 @@ TEST_F(SearchTest, FullTableStopsAtTheLimitAndSaysSo) {
   Search(root_ + "\\few");
   EXPECT_EQ(FoundTable.Count, 1u);
   ExpectIdle();
+}
+
+// A Linux name holding a backslash is listed (the backslash standing as U+F05C), also below a
+// folder whose name holds one, and the path recorded names the file.
+TEST_F(SearchTest, NamesWithABackslashAreFound) {
+  const std::string standIn = "\xEF\x81\x9C";
+  dir_.MakeFile("back\\slash.exe");
+  dir_.MakeDir("in\\dir");
+  dir_.MakeFile("in\\dir/plain.exe");
+  Search(root_);
+  Paths found = Found();
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Paths{"\\back" + standIn + "slash.exe", "\\in" + standIn + "dir\\plain.exe"}));
+  ExpectListMatchesTable();
+  for (DWORD i = 0; i < FoundTable.Count; ++i)
+    EXPECT_NE(GetFileAttributes(FoundTable.Entries[i].CommandLine), INVALID_FILE_ATTRIBUTES)
+        << FoundTable.Entries[i].CommandLine;
 }
 
 TEST_F(SearchTest, SecondSearchReleasesTheFirstsIcons) {
