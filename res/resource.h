@@ -78,5 +78,6 @@
 #define IDS_ADD_FAILED 5130
 #define IDS_TABLE_FULL 5140
 #define IDS_RESTORING 5150
+#define IDS_CANNOT_CARRY 5160
 
 #endif

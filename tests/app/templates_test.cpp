@@ -225,6 +225,8 @@ TEST(Strings, TableTexts) {
       {IDS_CONFIRM_DELETE, "You are about to delete the Group %s. Press 'Ok' to continue."},
       {IDS_ADD_FAILED, "Failed to add the application. Press Ok to select a new group."},
       {IDS_TABLE_FULL, "The list is full: only the first %u files found are listed."},
+      {IDS_RESTORING, "Restoring %s: %d of %d items..."},
+      {IDS_CANNOT_CARRY, "%s cannot be added: it holds %s, which a Program Manager command cannot carry."},
   };
   for (const Case &c : cases) {
     char text[256];
