@@ -182,7 +182,9 @@ void AppendPosix(std::string *path, std::string_view comp) {
   *path += comp;
 }
 
-bool HoldsStandIn(std::string_view name) { return name.find(kBackslashStandIn) != std::string_view::npos; }
+bool HoldsStandIn(std::string_view name) {
+  return name.find(kBackslashStandIn) != std::string_view::npos;
+}
 
 // Joins comps under root, each with its stand-ins turned back into '\', matching each missing
 // component as written (a Linux name holding the stand-in itself), then case-insensitively.

@@ -122,8 +122,8 @@ TEST_F(DetailsKeyboardTest, AltLetterGoesToTheLabelledEdit) {
 }
 
 TEST_F(DetailsKeyboardTest, TabGoesThroughTheEditsInOrder) {
-  const int order[] = {IDC_ITEMNAME, IDC_ICONFILE, IDC_ICONINDEX, IDC_XPOS,  IDC_YPOS,
-                       IDC_STARTDIR, IDC_HOTKEY,   IDC_MINIMIZED, IDOK,      IDCANCEL, IDC_CMDLINE};
+  const int order[] = {IDC_ITEMNAME, IDC_ICONFILE,  IDC_ICONINDEX, IDC_XPOS, IDC_YPOS,   IDC_STARTDIR,
+                       IDC_HOTKEY,   IDC_MINIMIZED, IDOK,          IDCANCEL, IDC_CMDLINE};
   for (int id : order) {
     Press(display::keysym::kTab);
     EXPECT_EQ(FocusId(), id);

@@ -156,36 +156,38 @@ TEST_F(RestoreTest, SpaceOrEnterOnTheFocusedRowCycleItsSetting) {
       }
     }
   };
-  Restore(std::string(kHeader) + Group("New", 0) + Group("Main", 0), [&](HWND dialog) {
-    HWND list = GetDlgItem(dialog, IDC_GROUP);
-    HWND text = GetDlgItem(dialog, IDC_RESTORETEXT);
-    char buffer[256];
-    GetWindowText(text, buffer, sizeof buffer);
-    help = buffer;
-    RECT room, need;
-    GetClientRect(text, &room);
-    need = room;
-    HDC dc = GetDC(text);
-    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(dialog, WM_GETFONT, 0, 0));
-    DrawText(dc, buffer, -1, &need, DT_CALCRECT | DT_WORDBREAK);
-    SelectObject(dc, old);
-    ReleaseDC(text, dc);
-    helpHeight = need.bottom - need.top;
-    helpRoom = room.bottom - room.top;
+  Restore(std::string(kHeader) + Group("New", 0) + Group("Main", 0),
+          [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, IDC_GROUP);
+            HWND text = GetDlgItem(dialog, IDC_RESTORETEXT);
+            char buffer[256];
+            GetWindowText(text, buffer, sizeof buffer);
+            help = buffer;
+            RECT room, need;
+            GetClientRect(text, &room);
+            need = room;
+            HDC dc = GetDC(text);
+            HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(dialog, WM_GETFONT, 0, 0));
+            DrawText(dc, buffer, -1, &need, DT_CALCRECT | DT_WORDBREAK);
+            SelectObject(dc, old);
+            ReleaseDC(text, dc);
+            helpHeight = need.bottom - need.top;
+            helpRoom = room.bottom - room.top;
 
-    SetFocus(list);
-    SendMessage(list, LB_SETCARETINDEX, 1, FALSE);
-    seen.push_back(Rows(dialog)[1].second);
-    for (UINT k : {display::keysym::kSpace, display::keysym::kReturn, display::keysym::kSpace}) {
-      key(dialog, k);
-      ASSERT_TRUE(IsWindow(dialog)) << "a key on the list ended the dialog";
-      seen.push_back(Rows(dialog)[1].second);
-    }
-    EXPECT_EQ(Rows(dialog)[0].second, RESTORE_COMMON) << "only the focused row changes";
-    key(dialog, display::keysym::kSpace);  // Main: Common, to be restored
-    SetFocus(GetDlgItem(dialog, IDOK));
-    key(dialog, display::keysym::kReturn);
-  }, {IDNO});
+            SetFocus(list);
+            SendMessage(list, LB_SETCARETINDEX, 1, FALSE);
+            seen.push_back(Rows(dialog)[1].second);
+            for (UINT k : {display::keysym::kSpace, display::keysym::kReturn, display::keysym::kSpace}) {
+              key(dialog, k);
+              ASSERT_TRUE(IsWindow(dialog)) << "a key on the list ended the dialog";
+              seen.push_back(Rows(dialog)[1].second);
+            }
+            EXPECT_EQ(Rows(dialog)[0].second, RESTORE_COMMON) << "only the focused row changes";
+            key(dialog, display::keysym::kSpace);  // Main: Common, to be restored
+            SetFocus(GetDlgItem(dialog, IDOK));
+            key(dialog, display::keysym::kReturn);
+          },
+          {IDNO});
   EXPECT_EQ(seen, (std::vector<int>{RESTORE_SKIP, RESTORE_COMMON, RESTORE_USER, RESTORE_SKIP}));
   EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(New)]", "[CreateGroup(Main)]"}));
   EXPECT_NE(help.find("or press Space"), std::string::npos) << help;

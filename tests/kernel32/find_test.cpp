@@ -90,8 +90,8 @@ TEST_F(FindTest, NamesWithABackslashAreListed) {
   dir_.MakeFile("odd/" + std::string(100, '\\'));  // 300 bytes as the platform writes it
   dir_.MakeDir("odd/in\\dir");
   dir_.MakeFile("odd/in\\dir/x.exe");
-  EXPECT_EQ(Names(FindAll("D:\\odd\\*")),
-            (std::set<std::string>{".", "..", "back" + standIn + "slash.exe", "plain.exe", "in" + standIn + "dir"}));
+  EXPECT_EQ(Names(FindAll("D:\\odd\\*")), (std::set<std::string>{".", "..", "back" + standIn + "slash.exe",
+                                                                 "plain.exe", "in" + standIn + "dir"}));
   EXPECT_EQ(Names(FindAll("D:\\odd\\in" + standIn + "dir\\*.exe")), (std::set<std::string>{"x.exe"}));
   auto found = FindAll("D:\\odd\\back" + standIn + "slash.exe");
   ASSERT_EQ(found.size(), 1u);

@@ -152,7 +152,8 @@ TEST_F(PathsTest, BackslashInALinuxNameStandsAsAPrivateUseCharacter) {
   }
   std::string posix;
   // Another letter case finds the file all the same.
-  ASSERT_TRUE(kernel32::PlatformToPosix(("D:\\BACK" + standIn + "DIR\\A" + standIn + "B.EXE").c_str(), &posix));
+  ASSERT_TRUE(
+      kernel32::PlatformToPosix(("D:\\BACK" + standIn + "DIR\\A" + standIn + "B.EXE").c_str(), &posix));
   EXPECT_EQ(posix, dir_.path() + "/back\\dir/a\\b.exe");
   ASSERT_TRUE(kernel32::PlatformToPosix(("D:\\literal" + standIn + ".exe").c_str(), &posix));
   EXPECT_EQ(posix, dir_.path() + "/literal" + standIn + ".exe");

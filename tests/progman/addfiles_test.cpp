@@ -350,9 +350,14 @@ TEST_F(AddFilesTest, UncarriedCharacterIsNamedAndTheRunGoesOn) {
   struct Case {
     char ch;
     const char *shown;
-  } cases[] = {{',', "the character ','"}, {'(', "the character '('"}, {')', "the character ')'"},
-               {'[', "the character '['"}, {']', "the character ']'"}, {'"', "the character '\"'"},
-               {'\t', "a tab"},            {'\n', "a line break"}};
+  } cases[] = {{',', "the character ','"},
+               {'(', "the character '('"},
+               {')', "the character ')'"},
+               {'[', "the character '['"},
+               {']', "the character ']'"},
+               {'"', "the character '\"'"},
+               {'\t', "a tab"},
+               {'\n', "a line break"}};
   std::string original = paths_[1];
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shown);
@@ -366,8 +371,8 @@ TEST_F(AddFilesTest, UncarriedCharacterIsNamedAndTheRunGoesOn) {
     Press({Confirm(false)}, {IDOK});
     EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(Tools)]", Add(0), Add(2)}));
     ASSERT_EQ(program::Boxes().size(), 1u);
-    EXPECT_EQ(program::Boxes()[0].text,
-              odd + " cannot be added: it holds " + c.shown + ", which a Program Manager command cannot carry.");
+    EXPECT_EQ(program::Boxes()[0].text, odd + " cannot be added: it holds " + c.shown +
+                                            ", which a Program Manager command cannot carry.");
     EXPECT_EQ(program::Dialogs().size(), dialogs + 1) << "no add dialog follows the confirmation";
     EXPECT_EQ(Selected(), (std::vector<int>{1}));
     ExpectRunEnded();
@@ -384,8 +389,10 @@ TEST_F(AddFilesTest, TextsAtTheirLimitsAndRefusedCharacters) {
             (Texts{"[CreateGroup(Tools)]", "[CreateGroup(Tools)]", "[AddItem(" + paths_[0] + "," + longest + ",,0,0,0,,0,0)]",
                    "[CreateGroup(Tools)]"}));
   ASSERT_EQ(program::Boxes().size(), 1u);
-  EXPECT_EQ(program::Boxes()[0].text,
-            paths_[1] + " cannot be added: it holds the character '(', which a Program Manager command cannot carry.");
+  EXPECT_EQ(
+      program::Boxes()[0].text,
+      paths_[1] +
+          " cannot be added: it holds the character '(', which a Program Manager command cannot carry.");
   EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
   EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
   EXPECT_STREQ(FoundTable.Entries[0].Name, longest.c_str());

@@ -535,7 +535,8 @@ TEST_F(ListBoxTest, OwnerDrawnItemsScrollHorizontally) {
     int expectedLeft;
   };
   int page = static_cast<int>(client.right - client.left);
-  const Step steps[] = {{SB_LINERIGHT, -8}, {SB_PAGERIGHT, -8 - page}, {SB_RIGHT, -(400 - page)}, {SB_LEFT, 0}};
+  const Step steps[] = {
+      {SB_LINERIGHT, -8}, {SB_PAGERIGHT, -8 - page}, {SB_RIGHT, -(400 - page)}, {SB_LEFT, 0}};
   for (const Step &step : steps) {
     owner_.clear();
     SendMessage(lb, WM_HSCROLL, MAKEWPARAM(step.code, 0), 0);
