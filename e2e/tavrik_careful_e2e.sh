@@ -17,6 +17,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 tavrik_init "${1:-}" compare python3-xdg
 find_face
 
+# Names the group GROUP (Alt+G) and presses Add Files (Alt+F); sets confirm, the confirmation.
+add_to_group() {
+  xdotool key alt+g
+  type_over "$1"
+  xdotool key alt+f
+  confirm=$(wait_dialog Tavrik "after Add Files to $1") || exit 1
+}
 # Waits for the focus to come back to the main window after a dialog or a box.
 main_again() { e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the focus back $1"; }
 
@@ -102,10 +109,7 @@ mapfile -t launched <"$E2E_TMP/launched.txt"
   e2e_fail "the program started as ${launched[0]} in ${launched[1]}"
 # Added to a group, its item starts the file by its real name.
 group="Odd Names"
-xdotool key alt+g
-type_over "$group"
-xdotool key alt+f
-confirm=$(wait_dialog Tavrik "after Add Files") || exit 1
+add_to_group "$group"
 xdotool key Return
 e2e_wait_gone Tavrik || e2e_fail "the confirmation stayed after Enter"
 main_again "after the add"
@@ -142,10 +146,7 @@ echo "group message: ok"
 # ---- 5. Alt+N in the item details ----
 
 group2="Named Items"
-xdotool key alt+g
-type_over "$group2"
-xdotool key alt+f
-confirm=$(wait_dialog Tavrik "after Add Files") || exit 1
+add_to_group "$group2"
 xdotool key alt+e Return
 additem=$(wait_new_window Tavrik "$confirm") || fail_with_log "no add dialog after OK with Confirm each"
 e2e_wait_focus "$additem" 10 || e2e_fail "the add dialog did not get the keyboard focus"
@@ -172,12 +173,7 @@ buttons="$(($(ux 50) + 2))x$(($(uy 35) + 2))+$((cx + $(ux 123) - 1))+$((cy + $(u
 greyed=$(screen_hash "$art/before-restore.png" "$buttons")
 save_file="$E2E_TMP/desk.sav"
 printf 'Tavrik Desktop Save File\r\n"Spaced",x,0,1\r\n' >"$save_file"
-xdotool key alt+r
-wait_dialog Open "after Alt+R" >/dev/null || exit 1
-type_over "$(platform_path "$save_file")"
-xdotool key Return
-choice=$(wait_dialog "Choose Groups to restore" "after the open dialog") || exit 1
-client_origin "$choice" "$(ux 202)" "$(uy 136)"
+open_restore_choice "$save_file"
 word="104x$(uy 8)+$((ox + $(ux 196) - 1 - 104))+$((oy + $(uy 37) + 1))"
 settled_screenshot choice-common
 common=$(screen_hash "$art/choice-common.png" "$word")

@@ -9,7 +9,7 @@
 #                  find_face, text_width, near, recoloured_copy
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
 #                  found list's and counters' rectangles)
-#   keys           type_over, copy_edit (through the clipboard), search_by_keys
+#   keys           type_over, copy_edit (through the clipboard), search_by_keys, open_restore_choice
 #   the store      progman_raw, progman, menu_text, group_files, entry_value
 # Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
 # pid and wid (the running program and its main window); ox, oy, frame (a client area);
@@ -337,6 +337,17 @@ search_by_keys() {
   xdotool key alt+m
   type_over "$2"
   xdotool key alt+s
+}
+
+# Restore Desktop by the keyboard: Alt+R, the save file FILE's path typed into the open dialog,
+# Enter; waits for the choice dialog and sets choice (its id), ox and oy (its client area).
+open_restore_choice() {
+  xdotool key alt+r
+  wait_dialog Open "after Alt+R" >/dev/null || exit 1
+  type_over "$(platform_path "$1")"
+  xdotool key Return
+  choice=$(wait_dialog "Choose Groups to restore" "after the open dialog") || exit 1
+  client_origin "$choice" "$(ux 202)" "$(uy 136)"
 }
 
 # ---- The store ----
