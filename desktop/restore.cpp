@@ -385,8 +385,8 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             ToggleRestoreSetting((HWND)lParam);
             return TRUE;
         case IDOK:
-            // Enter on the list changes the focused row; Restore itself ends the dialog.
-            if (GetFocus() == GetDlgItem(dialog, IDC_GROUP)) {
+            // Enter on a row of the list changes it; Restore itself ends the dialog.
+            if (GetFocus() == GetDlgItem(dialog, IDC_GROUP) && SendMessage(GetFocus(), LB_GETCOUNT, 0, 0) > 0) {
                 ToggleRestoreSetting(GetFocus());
                 return TRUE;
             }

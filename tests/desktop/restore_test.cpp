@@ -194,6 +194,18 @@ TEST_F(RestoreTest, SpaceOrEnterOnTheFocusedRowCycleItsSetting) {
   EXPECT_LE(helpHeight, helpRoom) << help;
 }
 
+// With no row to change, Enter on the list ends the dialog as Restore does (the replay, of
+// nothing, then leaves Ready on the status line).
+TEST_F(RestoreTest, EnterOnAnEmptyListEndsTheDialog) {
+  Restore(kHeader, [](HWND dialog) {
+    SetFocus(GetDlgItem(dialog, IDC_GROUP));
+    display::headless::InjectKey(display::keysym::kReturn, true);
+    display::headless::InjectKey(display::keysym::kReturn, false);
+  });
+  EXPECT_EQ(program::StatusText(), "Ready...");
+  ExpectButtonsEnabled();
+}
+
 TEST_F(RestoreTest, CancelSendsNothingAndAddFilesAndLaunchFollowTheSelection) {
   ASSERT_FALSE(IsWindowEnabled(GetDlgItem(MainDialog, IDC_ADDFILES)));
   Restore(std::string(kHeader) + Group("New", 1) + ItemLine("x"), Press(IDCANCEL));
