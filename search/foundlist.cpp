@@ -79,6 +79,13 @@ static int SelectedCount(HWND dialog)
     return count > 0 ? (int)count : 0;
 }
 
+// Add Files and Launch follow the found list's selection again, after an operation that
+// enabled or disabled them for its own reasons.
+void ShowFoundSelection(HWND dialog)
+{
+    ShowSelection(dialog, SelectedCount(dialog));
+}
+
 void SelectAllFiles(HWND dialog, int select)
 {
     AllSelected = select;
