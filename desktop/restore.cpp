@@ -4,6 +4,8 @@
 #include "tavrik.h"
 #include "progman.h"
 #include "desktop.h"
+#include "search.h"
+#include "statusbar.h"
 
 #include <errno.h>
 #include <stddef.h>
@@ -205,6 +207,21 @@ static int KindOf(int setting)
     return setting == RESTORE_COMMON_ONLY ? GROUP_COMMON : GROUP_ANY;
 }
 
+// The replay takes no input; its progress is painted on the status line at once (on the command
+// line there is none).
+static void ShowRestoreProgress(const char *format, const RestoreGroup *group, int done)
+{
+    char name[41];
+    char text[128];
+
+    if (StatusLine == NULL)
+        return;
+    lstrcpyn(name, group->Name, sizeof(name));
+    wsprintf(text, format, name, done, (int)group->ItemCount);
+    SetWindowText(StatusLine, text);
+    UpdateWindow(StatusLine);
+}
+
 // The second pass: each chosen group made and its items added. A group of the same name is
 // deleted first when the user says so (askFirst), or else without a question, and then only a
 // group of the kind being made. It ends at the first group or item that Program Manager refuses,
@@ -213,9 +230,11 @@ int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *ta
                  int askFirst)
 {
     AppEntry item;
+    char progress[64];
     int k, j, failed = 0;
     int kind;
 
+    LoadString(ProgramInstance, IDS_RESTORING, progress, sizeof(progress));
     rewind(file);
     ReadLine(file, line);
     for (k = 0; k < count && table[k].Setting != RESTORE_END && !failed; k++) {
@@ -233,6 +252,7 @@ int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *ta
                 ShowMessage("Could not create group.", MB_ICONEXCLAMATION | MB_OK);
                 return 0;
             }
+            ShowRestoreProgress(progress, &table[k], 0);
         }
         for (j = 0; j < table[k].ItemCount && !failed; j++) {
             ReadLine(file, line);
@@ -243,6 +263,8 @@ int ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *ta
             if (!ExecAddItem(&item, message)) {
                 ReportRefusedItem(table, count, k, j, &item, message);
                 failed = 1;
+            } else {
+                ShowRestoreProgress(progress, &table[k], j + 1);
             }
         }
     }
@@ -329,15 +351,21 @@ void RestoreDesktop(HWND mainWindow)
     if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
                        (LPARAM)restore.Table) == 1) {
         EnableReplayButtons(mainWindow, FALSE);
+        // The closed dialog's place and the greyed buttons show before the replay.
+        UpdateWindow(mainWindow);
         ReplayGroups(mainWindow, restore.File, restore.Line, restore.Table, restore.Count, restore.Message, 1);
+        SetWindowText(StatusLine, ReadyText);
+        LastHelpId = NO_HELP_ID;
     }
     EnableReplayButtons(mainWindow, TRUE);
+    ShowFoundSelection(mainWindow);
     RefreshGroups(mainWindow);
     BringWindowToTop(mainWindow);
     CloseRestoreFile(&restore);
 }
 
-/* The choice dialog: one row per group of the file, its setting changed by a double click. */
+/* The choice dialog: one row per group of the file, its setting changed by a double click, or by
+ * Space or Enter on the focused row. */
 
 static int RestoreRowCount(const RestoreGroup *table)
 {
@@ -421,6 +449,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             return FALSE;
         DrawRestoreRow((const DRAWITEMSTRUCT *)lParam);
         return TRUE;
+    case WM_VKEYTOITEM:
+        if (LOWORD(wParam) != VK_SPACE)
+            return FALSE;
+        ToggleRestoreSetting((HWND)lParam);
+        return -2;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_GROUP:
@@ -429,6 +462,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             ToggleRestoreSetting((HWND)lParam);
             return TRUE;
         case IDOK:
+            // Enter on a row of the list changes it; Restore itself ends the dialog.
+            if (GetFocus() == GetDlgItem(dialog, IDC_GROUP) && SendMessage(GetFocus(), LB_GETCOUNT, 0, 0) > 0) {
+                ToggleRestoreSetting(GetFocus());
+                return TRUE;
+            }
             EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL:

@@ -36,6 +36,7 @@ char *CopyBounded(char *destination, const char *source, int count);
 
 int ExecCreateGroup(HWND window, const char *groupName, char *command, int kind);
 int ExecAddItem(const AppEntry *entry, char *command);
+int UncarriedCharacter(const AppEntry *entry);
 int ExecDeleteGroup(const char *groupName, char *command);
 int ExecDeleteGroupOf(const char *groupName, char *command, int kind);
 void DeleteChosenGroup(HWND mainWindow);

@@ -32,6 +32,7 @@ typedef struct FoundApps {
 } FoundApps;
 
 extern FoundApps FoundTable;
+extern int FoundTableFull;   /* the last search found more files than the table holds */
 
 void AddFoundEntry(HWND dialog, const WIN32_FIND_DATA *found);
 void EmptyFoundTable(void);
@@ -50,6 +51,7 @@ void ToggleSelectAll(HWND dialog);
 void ToggleIconView(HWND dialog);
 void LaunchSelected(HWND dialog);
 void SelectAllFiles(HWND dialog, int select);
+void ShowFoundSelection(HWND dialog);
 char *WorkingDirectoryOf(const char *commandLine, char *directory);
 
 #endif

@@ -135,7 +135,8 @@ bool ExecAddItem(const Command &command) {
   values.cmdLine = a[0];
   std::string program, posixProgram;
   std::vector<std::string> args;
-  if (!IsStorableText(values.cmdLine) || !kernel32::ResolveCommandLine(values.cmdLine, &program, &posixProgram, &args))
+  if (!IsStorableText(values.cmdLine) ||
+      !kernel32::ResolveWholeCommandLine(values.cmdLine, &program, &posixProgram, &args))
     return false;
 
   values.name = a.size() > 1 && !a[1].empty() ? a[1] : DefaultItemName(program);

@@ -390,7 +390,10 @@ void SendNcDestroyAndFree(Window *w) {
   ForgetPaint(w);
   Unlink(w);
   for (Window *c : w->children) c->parent = nullptr;  // none left normally
-  if (w->surface) display::DestroySurface(w->surface);
+  if (w->surface) {
+    if (w->style & WS_VISIBLE) UncoverBeneath(w);
+    display::DestroySurface(w->surface);
+  }
   if (w->sysMenu) DestroyMenu(w->sysMenu);
   w->cls->windows--;
   Release(hwnd);

@@ -36,7 +36,9 @@ void Reorder(Window *w, HWND insertAfter) {
 }  // namespace
 
 void ShowTopLevelSurface(Window *w, bool show) {
-  if (w->surface) display::ShowSurface(w->surface, show);
+  if (!w->surface) return;
+  display::ShowSurface(w->surface, show);
+  if (!show) UncoverBeneath(w);
 }
 
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

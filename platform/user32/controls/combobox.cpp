@@ -30,6 +30,9 @@ struct Combo {
   bool focused = false;       // drop-down lists: the combo itself has the focus
   bool extendedUi = false;
   bool settingText = false;   // the combo sets the edit's text: not an edit change by the user
+  // The focus passes from the edit to the combo itself, which hands it straight back: the
+  // focus stays inside the combo box, so the list stays dropped and the parent is not told.
+  bool focusPassing = false;
   int committedSel = -1;      // the selection as last reported with CBN_SELCHANGE
   DWORD listScrollStyle = 0;  // WS_VSCROLL/WS_HSCROLL asked for the list
 };
@@ -325,6 +328,9 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       case WM_CHAR:
         if (c->dropped && (wParam == '\r' || wParam == 0x1B)) return 0;
         break;
+      case WM_KILLFOCUS:
+        c->focusPassing = reinterpret_cast<HWND>(wParam) == c->hwnd;
+        break;
     }
   }
   return CallWindowProc(gEditProc, hwnd, msg, wParam, lParam);
@@ -349,9 +355,14 @@ void OnEditCommand(Combo *c, int code) {
       break;
     case EN_SETFOCUS:
       SendMessage(c->edit, EM_SETSEL, 0, -1);
+      if (c->focusPassing) {
+        c->focusPassing = false;
+        break;
+      }
       NotifyParent(c->hwnd, CBN_SETFOCUS);
       break;
     case EN_KILLFOCUS:
+      if (c->focusPassing) break;
       if (c->dropped) CloseUp(c, false);
       NotifyParent(c->hwnd, CBN_KILLFOCUS);
       break;

@@ -307,11 +307,21 @@ void DrawStringItem(ListBox *lb, HDC hdc, int index, RECT rc, HBRUSH background)
   if (lb->focused && lb->caret == index) DrawFocusRect(hdc, &rc);
 }
 
+// The rectangle an owner draws an item into: scrolled horizontally by the list's scroll
+// position and as wide as the horizontal extent, so the owner's text moves with the bar.
+RECT OwnerItemRect(ListBox *lb, int index) {
+  RECT rc = ItemRect(lb, index);
+  int width = std::max(static_cast<int>(rc.right - rc.left), lb->horizontalExtent);
+  rc.left -= lb->xOffset;
+  rc.right = rc.left + width;
+  return rc;
+}
+
 // Draws one item (or, with index -1, the focus of an empty list) into hdc.
 void DrawOne(ListBox *lb, HDC hdc, int index, UINT action, HBRUSH background) {
   RECT rc = ItemRect(lb, index < 0 ? 0 : index);
   if (IsOwnerDraw(lb)) {
-    SendDrawItem(lb, hdc, index, action, rc);
+    SendDrawItem(lb, hdc, index, action, OwnerItemRect(lb, index < 0 ? 0 : index));
   } else if (index >= 0) {
     DrawStringItem(lb, hdc, index, rc, background);
   } else if (lb->focused) {
