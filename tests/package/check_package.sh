@@ -3,8 +3,9 @@
 # clean over the source and the binaries, the desktop entry and the AppStream metadata valid,
 # exactly the files it must hold, icons of the size their folders name, one version
 # everywhere (the program's version record, the package, the metadata's newest release, the
-# manual page, the build), dependencies computed from the program, the desktop menu listing
-# the entry, and the committed icons what res/make_icon.py draws.
+# manual page, the build, and the packaged program's --version, run without a display),
+# dependencies computed from the program, the desktop menu listing the entry, and the committed
+# icons what res/make_icon.py draws.
 #   check_package.sh [PACKAGE_DIR]    (default: build-package/ of this tree)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -72,6 +73,14 @@ root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 [ -x "$root/usr/bin/tavrik" ] || fail "/usr/bin/tavrik is not an executable"
+
+# The packaged program runs without a display and says the package's version.
+program_version=$(env -u DISPLAY -u WINLAYER_DISPLAY "$root/usr/bin/tavrik" --version 2>"$tmp/version.err" | head -n1)
+if [ "$program_version" = "tavrik $rc_version" ] && [ ! -s "$tmp/version.err" ]; then
+  pass "tavrik --version, without a display: $program_version"
+else
+  fail "tavrik --version said '$program_version' ($(cat "$tmp/version.err")), not 'tavrik $rc_version'"
+fi
 
 if out=$(desktop-file-validate "$share/applications/io.github.tavrik.Tavrik.desktop" 2>&1) && [ -z "$out" ]; then
   pass "desktop-file-validate"
