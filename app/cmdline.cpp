@@ -244,9 +244,32 @@ static int FullPathOf(const char *argument, char *fileName)
     return 1;
 }
 
+// How many groups Program Manager has: the lines of its group-names text; -1 when it gives none.
+static int CountProgmanGroups(void)
+{
+    char buffer[GROUP_NAMES_SIZE];
+    char *text;
+    int count = 0, i;
+
+    text = GetProgmanText(NULL, buffer, sizeof(buffer));
+    if (text == NULL)
+        return -1;
+    for (i = 0; text[i] != '\0'; i++) {
+        if (text[i] == '\n')
+            count++;
+    }
+    FreeProgmanText(text, buffer);
+    return count;
+}
+
+// The groups of GroupTable saved. A desktop of groups that the table leaves out (past the 500th,
+// or of a name longer than 255 characters) is saved as the window saves it, but that is not the
+// whole desktop: a failure, said on standard error.
 static int SaveToFile(const char *argument)
 {
     char fileName[MAX_PATH];
+    char message[COMMAND_SIZE];
+    int all;
 
     if (!FullPathOf(argument, fileName) || !RefreshGroups(NULL))
         return EXIT_FAILED;
@@ -254,7 +277,15 @@ static int SaveToFile(const char *argument)
         ShowMessage(NoGroupsText, MB_ICONHAND | MB_OK);
         return EXIT_FAILED;
     }
-    return SaveDesktopFile(fileName) ? EXIT_DONE : EXIT_FAILED;
+    if (!SaveDesktopFile(fileName))
+        return EXIT_FAILED;
+    all = CountProgmanGroups();
+    if (all > GroupTable.Count) {
+        wsprintf(message, "The file holds %d of Program Manager's %d groups.", GroupTable.Count, all);
+        ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
+        return EXIT_FAILED;
+    }
+    return EXIT_DONE;
 }
 
 // A --group name names a group of the file with or without the common suffix, as --list shows it.

@@ -71,6 +71,27 @@ TEST_F(CommandLineTest, SaveWritesTheBytesOfSaveDesktop) {
   EXPECT_EQ(Fake().calls.back().function, "Disconnect");
 }
 
+// Groups that the save file cannot hold are left out, as Save Desktop leaves them out, but the
+// save then fails: the file is not the whole desktop.
+TEST_F(CommandLineTest, SaveOfPartOfTheDesktopFails) {
+  std::string names;
+  for (int i = 0; i < 501; ++i) {
+    names += "G" + std::to_string(i) + "\r\n";
+    Fake().contents["G" + std::to_string(i)] = Group("G" + std::to_string(i), 0);
+  }
+  names += std::string(300, 'L') + "\r\n";
+  Fake().groupNames = names;
+  Outcome run = Tavrik({"--save", PlatformPathOf("part.sav")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("tavrik: Program Manager has 501 groups; Tavrik lists only the first 500."),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\ntavrik: The file holds 500 of Program Manager's 502 groups.\n"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(fake_dirarada::CountOf("GetProgramNames"), 500);
+  EXPECT_NE(Read("part.sav").find("\"G499\",tavrik-u1.menu,0,1"), std::string::npos);
+}
+
 // Each case: the options after --restore FILE, the desktop's groups before, the commands sent.
 TEST_F(CommandLineTest, RestoreSendsTheReplayOfTheSettingsChosen) {
   const struct {
