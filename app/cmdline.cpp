@@ -341,7 +341,7 @@ static int RestoreFromFile(const CommandLine *line)
     char fileName[MAX_PATH];
     RestoreFile restore;
     RestoreGroup *group;
-    int k, done;
+    int k, done, more;
 
     if (!FullPathOf(line->FileName, fileName) || !OpenRestoreFile(NULL, fileName, &restore))
         return EXIT_FAILED;
@@ -358,8 +358,15 @@ static int RestoreFromFile(const CommandLine *line)
         else
             group->Setting = FindGroup(group->Name) >= 0 ? RESTORE_SKIP : RESTORE_COMMON;
     }
+    // The restore dialog lists the first 500 groups only; a file with more is restored as far,
+    // but that is not the whole file.
+    more = restore.Count == MAX_RESTORE_GROUPS && fgets(restore.Line, LINE_READ_SIZE, restore.File) != NULL;
     done = ReplayGroups(NULL, restore.File, restore.Line, restore.Table, restore.Count, restore.Message, 0);
     CloseRestoreFile(&restore);
+    if (done && more) {
+        ShowMessage("The file holds more than 500 groups; only the first 500 were restored.", MB_ICONEXCLAMATION | MB_OK);
+        return EXIT_FAILED;
+    }
     return done ? EXIT_DONE : EXIT_FAILED;
 }
 

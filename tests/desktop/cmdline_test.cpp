@@ -92,6 +92,22 @@ TEST_F(CommandLineTest, SaveOfPartOfTheDesktopFails) {
   EXPECT_NE(Read("part.sav").find("\"G499\",tavrik-u1.menu,0,1"), std::string::npos);
 }
 
+// A file of more groups than the restore dialog lists is restored as far, but the restore fails.
+TEST_F(CommandLineTest, RestoreOfMoreThan500GroupsFailsAfterTheFirst500) {
+  std::string file = kHeader;
+  for (int i = 0; i < 501; ++i) file += Group("G" + std::to_string(i), 1) + ItemLine("x");
+  Write("many.sav", file);
+  Outcome run = Tavrik({"--restore", PlatformPathOf("many.sav")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavrik: The file holds more than 500 groups; only the first 500 were restored.\n");
+  Texts commands = fake_dirarada::Commands();
+  ASSERT_EQ(commands.size(), 1000u);
+  EXPECT_EQ(commands[998], "[CreateGroup(G499)]");
+
+  Write("many.sav", file.substr(0, file.rfind("\"G500\"")));
+  EXPECT_EQ(Tavrik({"--restore", PlatformPathOf("many.sav")}).status, 0);
+}
+
 // Each case: the options after --restore FILE, the desktop's groups before, the commands sent.
 TEST_F(CommandLineTest, RestoreSendsTheReplayOfTheSettingsChosen) {
   const struct {
