@@ -1,0 +1,49 @@
+#!/bin/bash
+# Tavrik read and worked by a screen reader's interface, on a real X server with a private
+# session bus and the accessibility bus: pyatspi (tavrik_a11y_check.py) finds the application,
+# its dialog and every control with its role, name and states; Tab moves the focus and each
+# move is heard; Start Search pressed through the Action interface runs a search (the button
+# becomes Stop Search and back, the status line and the counter change, the found list's
+# items carry the programs' paths); a message box's text is read and its OK pressed; View Icon
+# is toggled; Exit pressed through Action ends the program with code 0.
+#   tavrik_a11y_e2e.sh BUILD_DIR
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/tavrik_lib.sh"
+tavrik_init "${1:-}" dbus-daemon dbus-send
+launcher=/usr/libexec/at-spi-bus-launcher
+[ -x "$launcher" ] || e2e_fail "at-spi2-core is not installed ($launcher is missing)"
+# pyatspi is Debian's: its python is the system's.
+atspi_python=/usr/bin/python3
+"$atspi_python" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed"
+
+# A private session bus, and the accessibility bus on it (its launcher also names it on the
+# X server's root window). The launcher reads its settings' schemas from the system's data
+# folders, which the test's XDG_DATA_DIRS leaves out.
+dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+E2E_PIDS+=($!)
+e2e_wait_line "$E2E_TMP/bus" '^unix:' 10 || e2e_fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/bus")
+XDG_DATA_DIRS=/usr/local/share:/usr/share e2e_spawn "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1
+for ((i = 0; i < 100; i++)); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 &&
+    break
+  sleep 0.05
+done
+[ "$i" -lt 100 ] || e2e_fail "the accessibility bus did not start"
+
+# Two programs to find, one in a subfolder.
+progs="$E2E_TMP/progs"
+mkdir -p "$progs/sub"
+: >"$progs/one.exe"
+: >"$progs/sub/two.exe"
+
+start_tavrik
+wait_main_window
+"$atspi_python" "$here/tavrik_a11y_check.py" "$title" "$(platform_path "$progs")" >"$art/check.log" 2>&1 ||
+  { cat "$art/check.log" >&2; e2e_screenshot "$art/failed.png"; fail_with_log "the accessibility check failed"; }
+cat "$art/check.log"
+e2e_expect_exit_0 "$pid" "Exit pressed through Action" "$E2E_TMP/tavrik.err"
+[ -s "$E2E_TMP/tavrik.err" ] && { cat "$E2E_TMP/tavrik.err" >&2; e2e_fail "the program wrote to its standard error"; }
+echo "PASS: tavrik_a11y_e2e"
