@@ -116,14 +116,16 @@ const gchar *GetActionName(AtkAction *action, gint i) {
   return a && i == 0 ? ActionName(a) : nullptr;
 }
 
-// "<Alt>x" for a control whose text (or whose label's) marks x.
+// "<Alt>x" for a button whose text marks x, a combo box whose label does.
 const gchar *GetKeybinding(AtkAction *action, gint i) {
   HWND h = LiveWindow(action);
   if (!h || i != 0) return nullptr;
   char mnemonic = 0;
-  StripMnemonic(WindowText(h), &mnemonic);
-  if (!mnemonic)
+  if (Of(action)->kind == Kind::ComboBox) {  // its text is what was typed: the label marks it
     if (HWND label = LabelOf(h)) StripMnemonic(WindowText(label), &mnemonic);
+  } else {
+    StripMnemonic(WindowText(h), &mnemonic);
+  }
   if (!mnemonic) return nullptr;
   static gchar binding[16];
   g_snprintf(binding, sizeof binding, "<Alt>%c", g_ascii_tolower(mnemonic));

@@ -233,6 +233,34 @@ TEST_F(OleaccTest, EditableTextChangesLaterInTheLoop) {
   EXPECT_STREQ(text, "ewÿ.exe");
 }
 
+TEST_F(OleaccTest, ScrollBarValueAndComboBoxPress) {
+  HWND bar = GetDlgItem(dlg, kBar);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 30, 0};
+  SetScrollInfo(bar, SB_CTL, &si, FALSE);
+  AtkValue *value = ATK_VALUE(Obj(kBar));
+  gdouble current = 0;
+  atk_value_get_value_and_text(value, &current, nullptr);
+  EXPECT_EQ(current, 30);
+  AtkRange *range = atk_value_get_range(value);
+  EXPECT_EQ(atk_range_get_lower_limit(range), 0);
+  EXPECT_EQ(atk_range_get_upper_limit(range), 91);  // the last position a page can start at
+  atk_range_free(range);
+  EXPECT_TRUE(Has(Obj(kBar), ATK_STATE_HORIZONTAL));
+
+  AtkAction *combo = ATK_ACTION(Obj(kCombo));
+  EXPECT_STREQ(atk_action_get_name(combo, 0), "press");
+  SetDlgItemText(dlg, kCombo, "Tom && &Jerry");  // what was typed marks nothing
+  EXPECT_STREQ(atk_action_get_keybinding(combo, 0), "<Alt>g");  // its label does
+  EXPECT_TRUE(atk_action_do_action(combo, 0));
+  EXPECT_FALSE(SendDlgItemMessage(dlg, kCombo, CB_GETDROPPEDSTATE, 0, 0));
+  user::PumpPending();
+  EXPECT_TRUE(SendDlgItemMessage(dlg, kCombo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(Has(Obj(kCombo), ATK_STATE_EXPANDED));
+  EXPECT_TRUE(atk_action_do_action(combo, 0));  // and closes it again
+  user::PumpPending();
+  EXPECT_FALSE(SendDlgItemMessage(dlg, kCombo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
 struct Signals {
   std::vector<std::string> seen;
 };
