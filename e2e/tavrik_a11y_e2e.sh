@@ -11,27 +11,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/tavrik_lib.sh"
-tavrik_init "${1:-}" dbus-daemon dbus-send
-launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || e2e_fail "at-spi2-core is not installed ($launcher is missing)"
+tavrik_init "${1:-}"
 # pyatspi is Debian's: its python is the system's.
 atspi_python=/usr/bin/python3
 "$atspi_python" -c 'import pyatspi' 2>/dev/null || e2e_fail "python3-pyatspi is not installed"
-
-# A private session bus, and the accessibility bus on it (its launcher also names it on the
-# X server's root window). The launcher reads its settings' schemas from the system's data
-# folders, which the test's XDG_DATA_DIRS leaves out.
-dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
-E2E_PIDS+=($!)
-e2e_wait_line "$E2E_TMP/bus" '^unix:' 10 || e2e_fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/bus")
-XDG_DATA_DIRS=/usr/local/share:/usr/share e2e_spawn "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1
-for ((i = 0; i < 100; i++)); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 &&
-    break
-  sleep 0.05
-done
-[ "$i" -lt 100 ] || e2e_fail "the accessibility bus did not start"
+e2e_start_a11y_bus
 
 # Two programs to find, one in a subfolder.
 progs="$E2E_TMP/progs"
