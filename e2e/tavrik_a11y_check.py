@@ -130,8 +130,12 @@ for role, name in order:
         for e in events))
     print("Tab: focus on", role, repr(name))
 heard = [(e[2], e[3]) for e in events if e[0] == "object:state-changed:focused" and e[1] == 1]
-if heard != order:
-    fail("the focus was heard on %s" % heard)
+# In a list the focus goes on to the item with the caret (the drive list's first drive).
+items = [h for h in heard if h[0] == "list item"]
+heard = [h for h in heard if h[0] != "list item"]
+if heard != order or not items or not items[0][1].startswith("[-"):
+    fail("the focus was heard on %s, then on the items %s" % (heard, items))
+print("Tab: focus on the drive", repr(items[0][1]))
 
 # ---- Start Search through Action runs a search ----
 entry = seen[1].queryEditableText()

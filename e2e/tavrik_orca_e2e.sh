@@ -2,7 +2,8 @@
 # A screen reader reading Tavrik: Orca, headless, on a private session bus and accessibility
 # bus, speaking through speech-dispatcher into a file (each utterance written down and
 # synthesised by espeak-ng into a wave file); it reads the dialog when Tavrik starts and the
-# name and role of each control that Tab reaches; Esc then ends the program with code 0.
+# name and role of each control that Tab reaches, and a message box's text; Esc then ends the
+# program with code 0.
 #   tavrik_orca_e2e.sh BUILD_DIR    (what was spoken in BUILD_DIR/e2e/tavrik_orca_e2e/spoken.txt)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,11 +35,12 @@ CONF
 : >"$spoken"
 e2e_spawn speech-dispatcher --run-single --config-dir "$speech" --timeout 0 >"$E2E_TMP/speechd.log" 2>&1
 
-# Waits until the reader has said LINE (a whole utterance).
+# Waits until the reader has said LINE (a whole utterance; with -p, as part of one).
 heard() {
-  local i
+  local i whole=-x
+  [ "$1" = -p ] && { whole=; shift; }
   for ((i = 0; i < 200; i++)); do
-    grep -qxF -- "$1" "$spoken" && return 0
+    grep -q $whole -F -- "$1" "$spoken" && return 0
     sleep 0.05
   done
   cat "$spoken" >&2
@@ -58,6 +60,13 @@ for said in "and Below check box checked." "File Mask: entry selected." "Drives:
   echo "Tab: $said"
 done
 [ -s "$art/last-utterance.wav" ] || e2e_fail "espeak-ng spoke nothing into its file"
-xdotool key Escape
+# Delete Group without a group: the message box's text is read as it comes up.
+xdotool key alt+d
+heard -p "You must select a Program Manager Group or enter a new group name." ||
+  fail_with_log "Orca did not read the message box"
+echo "message box read"
+# OK; the program then opens the group list: the first Esc closes it, the second ends it.
+xdotool key Return
+xdotool key --delay 300 Escape Escape
 e2e_expect_exit_0 "$pid" "Esc" "$E2E_TMP/tavrik.err"
 echo "PASS: tavrik_orca_e2e"

@@ -112,6 +112,23 @@ void SelectionChanged(HWND list, int index) {
   g_signal_emit_by_name(obj, "selection-changed");
 }
 
+// The focus on a window, or (idChild > 0) on a list's item: a list's focused item is its
+// active descendant.
+void Focused(HWND hwnd, LONG idChild) {
+  if (GetFocus() != hwnd) return;  // stale: the focus moved on while this was reported
+  AtkObject *obj = ForWindow(hwnd);
+  Accessible *a = AsAccessible(obj);
+  if (!a) return;
+  if (idChild <= 0) SetFocused(obj);
+  if (a->kind != Kind::List) return;
+  LRESULT count = SendMessage(hwnd, LB_GETCOUNT, 0, 0);
+  int caret = idChild > 0 ? idChild - 1 : static_cast<int>(SendMessage(hwnd, LB_GETCARETINDEX, 0, 0));
+  if (caret < 0 || caret >= count) return;
+  AtkObject *item = &ItemObject(hwnd, caret)->parent;
+  atk_object_notify_state_change(item, ATK_STATE_FOCUSED, TRUE);
+  g_signal_emit_by_name(obj, "active-descendant-changed", item);
+}
+
 void Shown(HWND hwnd, bool visible) {
   AtkObject *obj = Cached(hwnd);
   if (!obj) return;
@@ -179,7 +196,7 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, L
     case EVENT_OBJECT_SELECTIONREMOVE: SelectionChanged(hwnd, idChild - 1); break;
     case EVENT_OBJECT_SHOW: Shown(hwnd, true); break;
     case EVENT_OBJECT_HIDE: Shown(hwnd, false); break;
-    case EVENT_OBJECT_FOCUS: SetFocused(ForWindow(hwnd)); break;
+    case EVENT_OBJECT_FOCUS: Focused(hwnd, idChild); break;
     case EVENT_OBJECT_STATECHANGE: StateChanged(hwnd, idObject); break;
     case EVENT_OBJECT_NAMECHANGE: NameChanged(hwnd); break;
     case EVENT_OBJECT_VALUECHANGE: ValueChanged(hwnd); break;

@@ -326,10 +326,13 @@ AtkStateSet *RefStateSet(AtkObject *obj) {
   return set;
 }
 
-// The control that a label names: the next sibling, if that one takes its name from it.
+bool NamedByLabel(Kind kind) { return kind == Kind::Edit || kind == Kind::List || kind == Kind::ComboBox; }
+
+// The control that a label names: the next sibling, if that one takes its name from it (a
+// button after a label has its own name: the label then stands alone, as a message box's text).
 HWND LabelTarget(HWND label) {
   HWND next = GetWindow(label, GW_HWNDNEXT);
-  return next && LabelOf(next) == label ? next : nullptr;
+  return next && NamedByLabel(KindOf(next)) && LabelOf(next) == label ? next : nullptr;
 }
 
 AtkRelationSet *RefRelationSet(AtkObject *obj) {
@@ -338,7 +341,7 @@ AtkRelationSet *RefRelationSet(AtkObject *obj) {
   if (!a || a->gone || !a->hwnd || a->item >= 0) return set;
   HWND other = nullptr;
   AtkRelationType type = ATK_RELATION_NULL;
-  if (a->kind == Kind::Edit || a->kind == Kind::List || a->kind == Kind::ComboBox) {
+  if (NamedByLabel(a->kind)) {
     other = LabelOf(a->hwnd);
     type = ATK_RELATION_LABELLED_BY;
   } else if (a->kind == Kind::Label) {

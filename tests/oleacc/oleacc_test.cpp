@@ -126,6 +126,7 @@ TEST_F(OleaccTest, TreeRolesAndNamesAsAUserHearsThem) {
   EXPECT_EQ(Related(Obj(kLabel), ATK_RELATION_LABEL_FOR), Obj(kEdit));
   EXPECT_EQ(Related(Obj(kList), ATK_RELATION_LABELLED_BY), Obj(kListLabel));
   EXPECT_EQ(Related(Obj(kStart), ATK_RELATION_LABELLED_BY), nullptr);
+  EXPECT_EQ(Related(Obj(kComboLabel), ATK_RELATION_LABEL_FOR), Obj(kCombo));
   // A combo box holds its edit (named as the combo box) and its list.
   AtkObject *combo = Obj(kCombo);
   ASSERT_EQ(atk_object_get_n_accessible_children(combo), 2);
@@ -281,6 +282,25 @@ void OnName(GObject *obj, GParamSpec *, gpointer data) {
   static_cast<Signals *>(data)->seen.push_back(std::string("name:") + atk_object_get_name(ATK_OBJECT(obj)));
 }
 void OnWindow(AtkObject *, gpointer data) { static_cast<Signals *>(data)->seen.push_back("window"); }
+void OnDescendant(AtkObject *, gpointer item, gpointer data) {
+  static_cast<Signals *>(data)->seen.push_back(std::string("descendant:") + atk_object_get_name(ATK_OBJECT(item)));
+}
+
+TEST_F(OleaccTest, AFocusedListsCaretItemIsItsActiveDescendant) {
+  HWND list = GetDlgItem(dlg, kList);
+  for (const char *s : {"alpha", "beta", "gamma"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  Signals seen;
+  g_signal_connect(Obj(kList), "active-descendant-changed", G_CALLBACK(OnDescendant), &seen);
+  SendMessage(list, LB_SETCARETINDEX, 1, FALSE);  // not focused: nothing to hear
+  SetFocus(list);
+  SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(seen.seen, (std::vector<std::string>{"descendant:beta", "descendant:gamma"}));
+  AtkObject *gamma = atk_object_ref_accessible_child(Obj(kList), 2);
+  EXPECT_TRUE(Has(gamma, ATK_STATE_FOCUSED));
+  g_object_unref(gamma);
+  DestroyWindow(dlg);  // before the handler's record goes
+  dlg = nullptr;
+}
 
 TEST_F(OleaccTest, WinEventsBecomeSignals) {
   Signals edit, start, list, view, label, root, dialog;
@@ -323,6 +343,7 @@ TEST_F(OleaccTest, WinEventsBecomeSignals) {
 struct BoxSeen {
   AtkRole role = ATK_ROLE_INVALID;
   std::string name, text;
+  bool textLabelsSomething = true;  // a reader reads a box's labels that name nothing
 } boxSeen;
 
 void CALLBACK InspectBox(HWND, UINT, UINT_PTR id, DWORD) {
@@ -333,7 +354,12 @@ void CALLBACK InspectBox(HWND, UINT, UINT_PTR id, DWORD) {
   boxSeen.name = atk_object_get_name(obj);
   for (int i = 0; i < atk_object_get_n_accessible_children(obj); ++i) {
     AtkObject *c = atk_object_ref_accessible_child(obj, i);
-    if (atk_object_get_role(c) == ATK_ROLE_LABEL) boxSeen.text = atk_object_get_name(c);
+    if (atk_object_get_role(c) == ATK_ROLE_LABEL) {
+      boxSeen.text = atk_object_get_name(c);
+      AtkRelationSet *set = atk_object_ref_relation_set(c);
+      boxSeen.textLabelsSomething = atk_relation_set_get_n_relations(set) > 0;
+      g_object_unref(set);
+    }
     g_object_unref(c);
   }
   PostMessage(box, WM_COMMAND, IDOK, 0);
@@ -345,6 +371,7 @@ TEST_F(OleaccTest, AMessageBoxIsAnAlertWithItsText) {
   EXPECT_EQ(boxSeen.role, ATK_ROLE_ALERT);
   EXPECT_EQ(boxSeen.name, "Finder");
   EXPECT_EQ(boxSeen.text, "Nothing & nobody found.");
+  EXPECT_FALSE(boxSeen.textLabelsSomething);
 }
 
 TEST_F(OleaccTest, ADestroyedWindowsObjectIsDefunct) {

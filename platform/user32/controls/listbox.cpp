@@ -572,6 +572,7 @@ void SetCaret(ListBox *lb, int index) {
   if (lb->focused) {
     RedrawItemNow(lb, old, ODA_FOCUS);
     RedrawItemNow(lb, index, ODA_FOCUS);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, lb->hwnd, OBJID_CLIENT, index + 1);
   }
 }
 
