@@ -16,7 +16,7 @@ namespace oleacc {
 // What a window is to a reader; decides the role, the interfaces and the action.
 enum class Kind {
   Application, Frame, Dialog, Alert, PushButton, CheckBox, RadioButton, GroupBox, Edit, Label, Icon,
-  List, ListItem, ComboBox, ScrollBar, StatusBar, Panel,
+  List, ListItem, ComboBox, ScrollBar, StatusBar, Menu, Panel,
 };
 
 // Interfaces an object's type implements, as bits: one GType per combination in use.

@@ -79,6 +79,7 @@ AtkRole RoleOf(const Accessible *a) {
     case Kind::ComboBox: return ATK_ROLE_COMBO_BOX;
     case Kind::ScrollBar: return ATK_ROLE_SCROLL_BAR;
     case Kind::StatusBar: return ATK_ROLE_STATUSBAR;
+    case Kind::Menu: return ATK_ROLE_MENU;
     case Kind::Panel: return ATK_ROLE_PANEL;
   }
   return ATK_ROLE_UNKNOWN;
@@ -414,7 +415,8 @@ Kind KindOf(HWND hwnd) {
   if (Is(cls, "ListBox") || Is(cls, "ComboLBox")) return Kind::List;
   if (Is(cls, "ComboBox")) return Kind::ComboBox;
   if (Is(cls, "ScrollBar")) return Kind::ScrollBar;
-  if (Is(cls, "msctls_statusbar32")) return Kind::StatusBar;
+  if (Is(cls, "msctls_statusbar32")) return Kind::StatusBar;  // the platform's own status bar
+  if (Is(cls, "#32768")) return Kind::Menu;                  // a popup menu's window (its items are left out)
   if (style & WS_CHILD) return Kind::Panel;
   if (user::IsMessageBox(hwnd, nullptr)) return Kind::Alert;
   if (Is(cls, "#32770")) return Kind::Dialog;

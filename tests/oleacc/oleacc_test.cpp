@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "display/headless/headless.h"
+#include "display/keymap.h"
 #include "oleacc/oleacc.h"
 #include "user32/dialog_internal.h"
 #include "user32/user_internal.h"
@@ -372,6 +374,26 @@ TEST_F(OleaccTest, AMessageBoxIsAnAlertWithItsText) {
   EXPECT_EQ(boxSeen.name, "Finder");
   EXPECT_EQ(boxSeen.text, "Nothing & nobody found.");
   EXPECT_FALSE(boxSeen.textLabelsSomething);
+}
+
+// The menu's window is looked at as it shows (its loop runs no timers), and Esc ends it.
+AtkRole menuRole = ATK_ROLE_INVALID;
+void CALLBACK InspectMenu(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG, DWORD, DWORD) {
+  char cls[16] = "";
+  GetClassName(hwnd, cls, sizeof cls);
+  if (lstrcmp(cls, "#32768") != 0) return;
+  menuRole = atk_object_get_role(oleacc::ForWindow(hwnd));
+  display::headless::TypeKey(display::keysym::kEscape);
+}
+
+TEST_F(OleaccTest, APopupMenuIsAMenu) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 1, "&One");
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, InspectMenu, 0, 0, 0);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 40, 30, 0, dlg, nullptr), 0);
+  UnhookWinEvent(hook);
+  DestroyMenu(menu);
+  EXPECT_EQ(menuRole, ATK_ROLE_MENU);
 }
 
 TEST_F(OleaccTest, ADestroyedWindowsObjectIsDefunct) {
