@@ -135,6 +135,21 @@ int ItemCount(HWND list) {
 
 // --- AtkObject's methods --------------------------------------------------------------------
 
+// Buttons and labels draw '&' as the underline of their mnemonic.
+bool MarksMnemonic(const Accessible *a) {
+  switch (a->kind) {
+    case Kind::PushButton:
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+    case Kind::GroupBox:
+      return true;
+    case Kind::Label:
+      return !(StyleOf(a->hwnd) & SS_NOPREFIX);
+    default:
+      return false;
+  }
+}
+
 const gchar *GetName(AtkObject *obj) {
   Accessible *a = AsAccessible(obj);
   if (!a) return nullptr;
@@ -156,10 +171,10 @@ const gchar *GetName(AtkObject *obj) {
     if (HWND combo = ListOwnerCombo(a->hwnd)) named = combo;
     else if (HWND parent = GetParent(a->hwnd); parent && ComboEdit(parent) == a->hwnd) named = parent;
     if (HWND label = LabelOf(named)) name = StripMnemonic(WindowText(label), nullptr);
-  } else if (a->kind == Kind::Label && (StyleOf(a->hwnd) & SS_NOPREFIX)) {
-    name = WindowText(a->hwnd);
-  } else {
+  } else if (MarksMnemonic(a)) {
     name = StripMnemonic(WindowText(a->hwnd), nullptr);
+  } else {
+    name = WindowText(a->hwnd);  // a caption or a window of the program's own shows '&' as it is
   }
   g_free(a->name);
   a->name = g_strdup(name.c_str());

@@ -128,6 +128,18 @@ TEST_F(OleaccTest, TreeRolesAndNamesAsAUserHearsThem) {
   EXPECT_EQ(Related(Obj(kLabel), ATK_RELATION_LABEL_FOR), Obj(kEdit));
   EXPECT_EQ(Related(Obj(kList), ATK_RELATION_LABELLED_BY), Obj(kListLabel));
   EXPECT_EQ(Related(Obj(kStart), ATK_RELATION_LABELLED_BY), nullptr);
+  // A caption and a window of the program's own show '&' as it is.
+  SetWindowText(dlg, "Tom & Jerry");
+  EXPECT_STREQ(atk_object_get_name(dialog), "Tom & Jerry");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "OwnWindow";
+  RegisterClass(&wc);
+  HWND own = CreateWindowEx(0, "OwnWindow", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dlg, nullptr, nullptr, nullptr);
+  SetWindowText(own, "C:\\Tom & Jerry");
+  EXPECT_EQ(atk_object_get_role(oleacc::ForWindow(own)), ATK_ROLE_PANEL);
+  EXPECT_STREQ(atk_object_get_name(oleacc::ForWindow(own)), "C:\\Tom & Jerry");
+  DestroyWindow(own);
   EXPECT_EQ(Related(Obj(kComboLabel), ATK_RELATION_LABEL_FOR), Obj(kCombo));
   // A combo box holds its edit (named as the combo box) and its list.
   AtkObject *combo = Obj(kCombo);
