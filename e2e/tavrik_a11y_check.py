@@ -1,4 +1,4 @@
-# tavrik_a11y_check.py TITLE DIRECTORY: what a screen reader sees of the running Tavrik through
+# tavrik_a11y_check.py TITLE DIRECTORY SAVEFILE: what a screen reader sees of the running Tavrik through
 # AT-SPI (pyatspi), and what it can do there. Run by tavrik_a11y_e2e.sh; prints what it checked
 # and exits 1 at the first difference.
 import subprocess
@@ -8,7 +8,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-title, directory = sys.argv[1], sys.argv[2]
+title, directory, save_file = sys.argv[1], sys.argv[2], sys.argv[3]
 events = []
 
 
@@ -193,6 +193,25 @@ view.queryAction().doAction(0)
 wait_for("View Icon checked", lambda: "checked" in states(view) and any(
     e[0] == "object:state-changed:checked" and e[1] == 1 and e[4] == view for e in events))
 print("View Icon: checked")
+
+# ---- Restore's choice list: each row read as its owner draws it ----
+subprocess.run(["xdotool", "key", "alt+r"], check=True)
+opened = wait_for("the open dialog", lambda: next(
+    (c for c in children(app) if c.getRoleName() == "dialog" and c.name == "Open"), None))
+name_edit = next(c for c in children(opened) if c.getRoleName() == "entry")
+name_edit.queryEditableText().setTextContents(save_file)
+wait_for("the file name typed in", lambda: name_edit.queryText().getText(0, -1) == save_file)
+subprocess.run(["xdotool", "key", "Return"], check=True)
+choice = wait_for("the choice dialog", lambda: next(
+    (c for c in children(app) if c.getRoleName() == "dialog" and c.name == "Choose Groups to restore"), None))
+rows = next(c for c in children(choice) if c.getRoleName() == "list")
+names = [c.name for c in children(rows)]
+print("restore's rows:", names)
+if names != ["Spaced Common", "Other Common"]:
+    fail("the choice list's rows read %s" % names)
+cancel = next(c for c in children(choice) if c.getRoleName() == "push button" and c.name == "Cancel")
+cancel.queryAction().doAction(0)
+wait_for("the choice dialog to go", lambda: not any(c.name == "Choose Groups to restore" for c in children(app)))
 
 # ---- Exit ----
 seen[15].queryAction().doAction(0)

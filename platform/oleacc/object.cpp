@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oleacc/accessible.h"
+#include "gdi32/gdi_internal.h"
 #include "oleacc/oleacc.h"
 #include "user32/dialog_internal.h"
 
@@ -531,10 +532,38 @@ std::string WindowText(HWND hwnd) {
   return text;
 }
 
+// An owner-drawn item without a text of its own: what its owner draws for it, drawn on a
+// memory DC that keeps the text (the owner's WM_DRAWITEM, as when the list paints).
+std::string DrawnItemText(HWND list, int index) {
+  RECT rc{};
+  if (SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rc)) == LB_ERR) return "";
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return "";
+  HGDIOBJ oldFont = nullptr;
+  if (auto font = reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0))) oldFont = SelectObject(dc, font);
+  std::string text;
+  gdi::LogText(dc, &text);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.CtlID = static_cast<UINT>(GetDlgCtrlID(list));
+  dis.itemID = static_cast<UINT>(index);
+  dis.itemAction = ODA_DRAWENTIRE;
+  if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0) dis.itemState |= ODS_SELECTED;
+  dis.hwndItem = list;
+  dis.hDC = dc;
+  dis.rcItem = rc;
+  dis.itemData = static_cast<ULONG_PTR>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  SendMessage(GetParent(list), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  gdi::LogText(dc, nullptr);
+  if (oldFont) SelectObject(dc, oldFont);
+  DeleteDC(dc);
+  return text;
+}
+
 std::string ItemText(HWND list, int index) {
   DWORD style = StyleOf(list);
   bool ownerDrawn = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-  if (ownerDrawn && !(style & LBS_HASSTRINGS)) return "";  // only its owner knows what it shows
+  if (ownerDrawn && !(style & LBS_HASSTRINGS)) return DrawnItemText(list, index);
   LRESULT n = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n == LB_ERR || n <= 0) return "";
   std::string text(static_cast<size_t>(n) + 1, '\0');

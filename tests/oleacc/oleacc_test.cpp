@@ -10,6 +10,7 @@
 
 #include "display/headless/headless.h"
 #include "display/keymap.h"
+#include "gdi32/gdi_internal.h"
 #include "oleacc/oleacc.h"
 #include "user32/dialog_internal.h"
 #include "user32/user_internal.h"
@@ -22,8 +23,21 @@ enum : WORD {
 
 std::vector<std::pair<WORD, WORD>> commands;  // (id, notification) the dialog got
 
-INT_PTR CALLBACK TestDlgProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+// The owner-drawn list's rows: "Group <item data>" and their setting, drawn in two calls.
+void DrawOwnerRow(const DRAWITEMSTRUCT *dis) {
+  char group[32];
+  int n = wsprintf(group, "Group %d", static_cast<int>(dis->itemData));
+  ExtTextOut(dis->hDC, dis->rcItem.left, dis->rcItem.top, ETO_OPAQUE, &dis->rcItem, group, n, nullptr);
+  RECT right = dis->rcItem;
+  DrawText(dis->hDC, (dis->itemState & ODS_SELECTED) ? "Common" : "Skip", -1, &right, DT_RIGHT | DT_SINGLELINE);
+}
+
+INT_PTR CALLBACK TestDlgProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+  if (msg == WM_DRAWITEM && wParam == kOwnerList) {
+    DrawOwnerRow(reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+    return TRUE;
+  }
   return msg == WM_INITDIALOG;
 }
 
@@ -187,6 +201,32 @@ TEST_F(OleaccTest, ListItemsWithTheirTextAndSelection) {
   EXPECT_STREQ(atk_object_get_name(now), "beta");
   g_object_unref(now);
   g_object_unref(beta);
+}
+
+TEST_F(OleaccTest, OwnerDrawnItemsWithoutTextAreNamedByWhatTheirOwnerDraws) {
+  HWND list = GetDlgItem(dlg, kOwnerList);
+  SendMessage(list, LB_ADDSTRING, 0, 7);
+  SendMessage(list, LB_ADDSTRING, 0, 9);
+  SendMessage(list, LB_SETCURSEL, 1, 0);
+  AtkObject *obj = Obj(kOwnerList);
+  ASSERT_EQ(atk_object_get_n_accessible_children(obj), 2);
+  const char *want[] = {"Group 7 Skip", "Group 9 Common"};
+  for (int i = 0; i < 2; ++i) {
+    AtkObject *item = atk_object_ref_accessible_child(obj, i);
+    EXPECT_STREQ(atk_object_get_name(item), want[i]);
+    g_object_unref(item);
+  }
+  // The text log itself: what is drawn while it is on, and nothing after.
+  std::string log;
+  HDC dc = CreateCompatibleDC(nullptr);
+  gdi::LogText(dc, &log);
+  RECT box{0, 0, 50, 20};
+  TextOut(dc, 0, 0, "a", 1);
+  DrawText(dc, "b c", -1, &box, DT_SINGLELINE);
+  gdi::LogText(dc, nullptr);
+  TextOut(dc, 0, 0, "d", 1);
+  DeleteDC(dc);
+  EXPECT_EQ(log, "a b c");
 }
 
 TEST_F(OleaccTest, StatesFollowTheWindows) {
