@@ -129,7 +129,7 @@ static void FillFoundList(HWND dialog)
 
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     for (i = 0; i < FoundTable.Count; i++)
-        SendMessage(files, LB_ADDSTRING, 0, (LPARAM)i);
+        AddFoundItem(files, i);
     SendMessage(files, LB_SETHORIZONTALEXTENT, FoundTable.WidestExtent, 0);
     SelectAllFiles(dialog, 1);
 }

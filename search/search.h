@@ -44,6 +44,7 @@ void SearchFiles(HWND dialog, const char *mask);
 void SearchSubdirectories(HWND dialog, const char *mask);
 
 /* The found list and launching */
+void AddFoundItem(HWND files, DWORD k);
 void MeasureFoundItem(MEASUREITEMSTRUCT *measure);
 void DrawFoundItem(const DRAWITEMSTRUCT *draw);
 void FilesSelectionChanged(HWND dialog);

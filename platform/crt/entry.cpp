@@ -8,12 +8,15 @@
 #include "crt/include/stdlib.h"
 
 #include "kernel32/module.h"
+#include "oleacc/oleacc.h"
 #include "user32/user_internal.h"
 
 int main(int argc, char **argv) {
   kernel32::SetProgramArguments(argc, argv);
   __argc = argc;
   __argv = argv;
+  // The accessibility bridge starts with the display (only where a reader's bus is running).
+  user::SetDisplayOpenedHandler([] { oleacc::Start(); });
   int result = WinMain(reinterpret_cast<HINSTANCE>(GetModuleHandle(nullptr)), nullptr,
                        kernel32::CommandLineArguments(), SW_SHOWDEFAULT);
   return user::DisplayUnavailable() ? 1 : result;

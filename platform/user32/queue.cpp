@@ -192,6 +192,8 @@ Window *WindowOfSurface(display::Surface *s) {
 
 }  // namespace
 
+static void (*displayOpened)() = nullptr;  // SetDisplayOpenedHandler
+
 bool Initialize() {
   if (initState != 0) return initState == 1;
   if (!display::Open()) {
@@ -207,8 +209,11 @@ bool Initialize() {
   RegisterComboLBoxClass();
   RegisterScrollBarClass();
   RegisterDialogClass();
+  if (displayOpened) displayOpened();
   return true;
 }
+
+void SetDisplayOpenedHandler(void (*handler)()) { displayOpened = handler; }
 
 bool IsInitialized() { return initState == 1; }
 

@@ -15,6 +15,9 @@ bool Initialize();
 bool IsInitialized();
 // True once Initialize has been tried and no display could be opened.
 bool DisplayUnavailable();
+// A function that Initialize calls once, when the display has opened and the built-in classes
+// are registered (the process entry starts the accessibility bridge there).
+void SetDisplayOpenedHandler(void (*handler)());
 
 // Registers a global class (as CS_GLOBALCLASS, owned by no instance: found from any
 // hInstance). Used by the built-in classes; a second registration of the same name replaces

@@ -121,7 +121,7 @@ TEST(Templates, MainDialog) {
                       {-1, kStatic, "Fil&es found:", 182, 6, 39, 9, SS_LEFT},
                       {IDC_FILES, kListBox, "", 182, 17, 165, 129,
                        WS_BORDER | WS_VSCROLL | WS_HSCROLL | kTab | LBS_NOTIFY | LBS_MULTIPLESEL |
-                           LBS_OWNERDRAWVARIABLE},
+                           LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS},
                       {IDC_FOUNDCOUNT, kStatic, "0", 221, 6, 20, 8, SS_RIGHT},
                       {IDC_ADDFILES, kButton, "Add &Files", 123, 43, 50, 14, kGroup | kTab | BS_PUSHBUTTON},
                       {IDCANCEL, kButton, "E&xit", 14, 150, 50, 14, kTab | BS_PUSHBUTTON},

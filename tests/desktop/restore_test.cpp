@@ -84,7 +84,7 @@ class RestoreTest : public DesktopTest {
     FoundTable.Count = count;
     for (int k = 0; k < count; ++k) {
       lstrcpy(FoundTable.Entries[k].CommandLine, "C:\\APP.EXE");
-      SendMessage(files, LB_ADDSTRING, 0, k);
+      AddFoundItem(files, k);
       SendMessage(files, LB_SETSEL, k < selected, k);
     }
     FilesSelectionChanged(MainDialog);

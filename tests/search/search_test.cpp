@@ -56,11 +56,17 @@ class SearchTest : public program::MainDialogTest {
     }
     return paths;
   }
-  // The list holds one item per entry, in table order, item data = index.
+  // The list holds one item per entry, in table order, item data = index, and the entry's path
+  // as the item's text (what a screen reader reads).
   void ExpectListMatchesTable() {
     HWND files = Item(IDC_FILES);
     ASSERT_EQ(SendMessage(files, LB_GETCOUNT, 0, 0), (LRESULT)FoundTable.Count);
-    for (DWORD i = 0; i < FoundTable.Count; ++i) ASSERT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), (LRESULT)i);
+    for (DWORD i = 0; i < FoundTable.Count; ++i) {
+      ASSERT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), (LRESULT)i);
+      char text[MAX_PATH] = "";
+      SendMessage(files, LB_GETTEXT, i, (LPARAM)text);
+      ASSERT_STREQ(text, FoundTable.Entries[i].CommandLine);
+    }
   }
   std::string CurrentDirectory() {
     char cwd[MAX_PATH];

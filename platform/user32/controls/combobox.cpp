@@ -566,6 +566,19 @@ LRESULT OnGetDroppedControlRect(Combo *c, RECT *out) {
   return TRUE;
 }
 
+// CB_GETCOMBOBOXINFO: the field, the button, and the three windows (the accessibility library
+// finds the edit and the dropped list through it).
+LRESULT OnGetComboBoxInfo(Combo *c, COMBOBOXINFO *info) {
+  if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+  info->rcItem = TextRect(c);
+  info->rcButton = ButtonRect(c);
+  info->stateButton = c->buttonPushed ? STATE_SYSTEM_PRESSED : 0;
+  info->hwndCombo = c->hwnd;
+  info->hwndItem = c->edit ? c->edit : c->hwnd;
+  info->hwndList = c->list;
+  return TRUE;
+}
+
 // ---- Window procedure ----
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -652,6 +665,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(c, reinterpret_cast<RECT *>(lParam));
     case CB_SETEXTENDEDUI: c->extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return c->extendedUi ? TRUE : FALSE;
+    case CB_GETCOMBOBOXINFO: return OnGetComboBoxInfo(c, reinterpret_cast<COMBOBOXINFO *>(lParam));
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -670,6 +684,18 @@ void ComboListEvent(HWND combo, ComboListEventKind kind, int index) {
     case ComboListEventKind::ButtonReleased: SetButtonPushed(c, false); break;
   }
 }
+
+}  // namespace user
+
+extern "C" BOOL WINAPI GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi) {
+  if (!IsWindow(hwndCombo) || !pcbi) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return SendMessage(hwndCombo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(pcbi)) ? TRUE : FALSE;
+}
+
+namespace user {
 
 // ---- Registration ----
 

@@ -476,6 +476,7 @@ LRESULT InsertItem(ListBox *lb, int index, LPARAM value) {
   if (lb->anchor >= index && Count(lb) > 1) ++lb->anchor;
   if (ItemY(lb, index) < ItemY(lb, lb->top) + (Client(lb).bottom)) Invalidate(lb);
   UpdateScrollBars(lb);
+  NotifyWinEvent(EVENT_OBJECT_CREATE, lb->hwnd, OBJID_CLIENT, index + 1);
   return index;
 }
 
@@ -507,12 +508,14 @@ LRESULT OnDeleteString(ListBox *lb, int index) {
   lb->top = std::clamp(lb->top, 0, MaxTop(lb));
   Invalidate(lb);
   UpdateScrollBars(lb);
+  NotifyWinEvent(EVENT_OBJECT_DESTROY, lb->hwnd, OBJID_CLIENT, index + 1);
   return Count(lb);
 }
 
 void ResetContent(ListBox *lb) {
   for (int i = 0; i < Count(lb); ++i) SendDeleteItem(lb, i);
   lb->items.clear();
+  NotifyWinEvent(EVENT_OBJECT_REORDER, lb->hwnd, OBJID_CLIENT, CHILDID_SELF);
   lb->selectedCount = 0;
   lb->tops.clear();
   lb->topsDirty = true;
@@ -569,6 +572,7 @@ void SetCaret(ListBox *lb, int index) {
   if (lb->focused) {
     RedrawItemNow(lb, old, ODA_FOCUS);
     RedrawItemNow(lb, index, ODA_FOCUS);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, lb->hwnd, OBJID_CLIENT, index + 1);
   }
 }
 
@@ -580,6 +584,7 @@ bool SelectSingle(ListBox *lb, int index) {
   lb->curSel = index;
   if (old >= 0) RedrawItemNow(lb, old, ODA_SELECT);
   if (index >= 0) RedrawItemNow(lb, index, ODA_SELECT);
+  NotifyWinEvent(EVENT_OBJECT_SELECTION, lb->hwnd, OBJID_CLIENT, index + 1);
   return true;
 }
 
@@ -589,6 +594,7 @@ bool SetItemSelected(ListBox *lb, int index, bool selected) {
   item.selected = selected;
   lb->selectedCount += selected ? 1 : -1;
   RedrawItemNow(lb, index, ODA_SELECT);
+  NotifyWinEvent(selected ? EVENT_OBJECT_SELECTIONADD : EVENT_OBJECT_SELECTIONREMOVE, lb->hwnd, OBJID_CLIENT, index + 1);
   return true;
 }
 
