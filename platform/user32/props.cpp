@@ -44,8 +44,11 @@ extern "C" BOOL WINAPI SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (auto *prop = user::FindProp(w, lpString)) prop->second = hData;
-  else w->props.emplace_back(key, hData);
+  if (auto *prop = user::FindProp(w, lpString)) {
+    prop->second = hData;
+    return TRUE;
+  }
+  w->props.emplace_back(key, hData);
   return TRUE;
 }
 
