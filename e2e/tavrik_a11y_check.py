@@ -87,7 +87,7 @@ controls = [
     ("label", "Files found:", set()), ("list", "Files found:", {"focusable", "multiselectable"}),
     ("label", "0", set()), ("push button", "Add Files", set()), ("push button", "Exit", {"focusable"}),
     ("push button", "About", {"focusable"}), ("push button", "Delete Group", {"focusable"}),
-    ("panel", "", set()), ("label", "Selected:", set()), ("label", "0", set()),
+    ("status bar", "", set()), ("label", "Selected:", set()), ("label", "0", set()),
     ("push button", "Launch!", set()), ("push button", "Save Desktop", {"focusable"}),
     ("push button", "Restore Desktop", {"focusable"}),
 ]
@@ -116,6 +116,8 @@ keys = seen[9].queryAction().getKeyBinding(0)
 if keys != "<Alt>s":
     fail("Start Search's key binding is %r" % keys)
 status_bar = seen[18]
+if status_bar.childCount == 0:
+    fail("the status bar has no fields")
 status_line = status_bar.getChildAtIndex(0)
 print("status line:", repr(status_line.name))
 

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <windows.h>
+#include <oleacc.h>
 
 #include "resource.h"
 #include "statusbar.h"
@@ -23,6 +25,12 @@ static int BorderHeight = 1;  /* SM_CYBORDER */
 
 static const char BarClass[] = "RidorivAzoriv";
 static const char FieldClass[] = "StatusField";
+
+/* The window property that gives the bar the status bar role to a screen reader; a system
+   whose accessibility library does not read it just keeps it. */
+#ifndef ACCESSIBLE_ROLE_PROP
+#define ACCESSIBLE_ROLE_PROP "AccessibleRole"
+#endif
 
 static HFONT MakeStatusFont(const char *face)
 {
@@ -159,6 +167,7 @@ static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_CREATE:
         CreateStatusBar(bar);
+        SetProp(bar, ACCESSIBLE_ROLE_PROP, (HANDLE)(ULONG_PTR)ROLE_SYSTEM_STATUSBAR);
         break;
     case WM_SIZE: {
         RECT client;
@@ -176,6 +185,7 @@ static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPA
         }
         StatusFieldCount = 0;
         StatusBar = NULL;
+        RemoveProp(bar, ACCESSIBLE_ROLE_PROP);
         break;
     }
     return DefWindowProc(bar, message, wParam, lParam);

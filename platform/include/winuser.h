@@ -462,6 +462,10 @@ LONG_PTR WINAPI GetWindowLongPtr(HWND hWnd, int nIndex);
 LONG_PTR WINAPI SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WORD WINAPI GetWindowWord(HWND hWnd, int nIndex);
 WORD WINAPI SetWindowWord(HWND hWnd, int nIndex, WORD wNewWord);
+/* The window's property list: a name (a string, or an atom made with MAKEINTATOM) and a handle. */
+BOOL WINAPI SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData);
+HANDLE WINAPI GetProp(HWND hWnd, LPCSTR lpString);
+HANDLE WINAPI RemoveProp(HWND hWnd, LPCSTR lpString);
 LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
@@ -510,6 +514,9 @@ HWND WINAPI GetCapture(void);
 #define GetWindowTextLengthA GetWindowTextLength
 #define SetWindowTextA SetWindowText
 #define GetClassNameA GetClassName
+#define SetPropA SetProp
+#define GetPropA GetProp
+#define RemovePropA RemoveProp
 
 /* ---- The queue ---- */
 typedef struct tagMSG {

@@ -36,7 +36,7 @@ struct Accessible {
 
 Accessible *AsAccessible(AtkObject *obj);  // null if it is not ours
 
-// The kind of a window, from its class and style.
+// The kind of a window, from its class and style, or the role its program gave it (oleacc.h).
 Kind KindOf(HWND hwnd);
 // Bits of Interface for a kind.
 unsigned InterfacesOf(Kind kind);

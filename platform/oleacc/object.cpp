@@ -3,6 +3,7 @@
 // relations). Interfaces beyond AtkObject live in interfaces.cpp.
 // Sections: kinds; texts and labels; the cache; AtkObject's methods; types.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstring>
 #include <map>
@@ -86,10 +87,25 @@ AtkRole RoleOf(const Accessible *a) {
   return ATK_ROLE_UNKNOWN;
 }
 
+// The role a program gave a window through ACCESSIBLE_ROLE_PROP, as a kind; false without the
+// property or for a role that has no kind here.
+bool AnnotatedKind(HWND hwnd, Kind *kind) {
+  switch (reinterpret_cast<ULONG_PTR>(GetProp(hwnd, ACCESSIBLE_ROLE_PROP))) {
+    case ROLE_SYSTEM_STATUSBAR: *kind = Kind::StatusBar; return true;
+    default: return false;
+  }
+}
+
 // A message box is made as a dialog and becomes one once its procedure has its data: a dialog
-// is looked at again until then.
+// is looked at again until then. A panel takes the role its program gave it after its object
+// was made, where that role needs no interface a panel lacks.
 void Refine(Accessible *a) {
-  if (a->kind == Kind::Dialog && a->hwnd && user::IsMessageBox(a->hwnd, nullptr)) a->kind = Kind::Alert;
+  if (!a->hwnd) return;
+  if (a->kind == Kind::Dialog && user::IsMessageBox(a->hwnd, nullptr)) a->kind = Kind::Alert;
+  Kind annotated;
+  if (a->kind == Kind::Panel && AnnotatedKind(a->hwnd, &annotated) &&
+      InterfacesOf(annotated) == InterfacesOf(Kind::Panel))
+    a->kind = annotated;
 }
 
 // --- the cache ------------------------------------------------------------------------------
@@ -422,7 +438,10 @@ Accessible *AsAccessible(AtkObject *obj) {
   return nullptr;
 }
 
-Kind KindOf(HWND hwnd) {
+namespace {
+
+// What a window's class makes it.
+Kind ClassKind(HWND hwnd) {
   std::string cls = ClassOf(hwnd);
   DWORD style = StyleOf(hwnd);
   if (Is(cls, "Button")) return ButtonKind(style);
@@ -437,6 +456,15 @@ Kind KindOf(HWND hwnd) {
   if (user::IsMessageBox(hwnd, nullptr)) return Kind::Alert;
   if (Is(cls, "#32770")) return Kind::Dialog;
   return Kind::Frame;
+}
+
+}  // namespace
+
+// A window whose class gives it no role of its own (a panel, a frame) has the one its program gave it.
+Kind KindOf(HWND hwnd) {
+  Kind kind = ClassKind(hwnd), annotated;
+  if ((kind == Kind::Panel || kind == Kind::Frame) && AnnotatedKind(hwnd, &annotated)) return annotated;
+  return kind;
 }
 
 unsigned InterfacesOf(Kind kind) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -41,6 +42,7 @@ struct Window {
   UINT_PTR id = 0;  // hMenu of a child
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;
+  std::vector<std::pair<std::string, HANDLE>> props;  // SetProp's list; an atom's key is "#n"
 
   Window *parent = nullptr;  // null for top-level windows (their parent is the desktop)
   Window *owner = nullptr;   // top-level owner

@@ -45,7 +45,7 @@ const Named kAnsiNames[] = {
     ANSI(GetClassLongPtrA), ANSI(SetClassLongPtrA), ANSI(CreateWindowExA), ANSI(FindWindowA),
     ANSI(FindWindowExA), ANSI(GetWindowLongA), ANSI(SetWindowLongA), ANSI(GetWindowLongPtrA),
     ANSI(SetWindowLongPtrA), ANSI(CallWindowProcA), ANSI(DefWindowProcA), ANSI(GetWindowTextA),
-    ANSI(GetWindowTextLengthA), ANSI(SetWindowTextA),
+    ANSI(GetWindowTextLengthA), ANSI(SetWindowTextA), ANSI(SetPropA), ANSI(GetPropA), ANSI(RemovePropA),
     // user32: the queue, painting and input
     ANSI(GetMessageA), ANSI(PeekMessageA), ANSI(PostMessageA), ANSI(PostThreadMessageA), ANSI(SendMessageA),
     ANSI(DispatchMessageA), ANSI(DrawTextA), ANSI(GrayStringA), ANSI(MapVirtualKeyA),

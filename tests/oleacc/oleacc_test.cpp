@@ -1,9 +1,13 @@
 // The accessibility library without a bus: the object tree of a dialog (roles, names, labels,
 // relations), states, actions (posted, carried out only by the queue), editable text done
-// later in the loop, the signals that WinEvents become, and a message box as an alert.
+// later in the loop, the signals that WinEvents become, a message box as an alert, and the role
+// that a window of a program's own class says through its property.
+// windows.h first: GLib then keeps its TRUE and FALSE, which have the same values.
+#include <windows.h>
+#include <oleacc.h>
+
 #include <atk/atk.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -436,6 +440,31 @@ void CALLBACK InspectMenu(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG, DWORD, DW
   if (lstrcmp(cls, "#32768") != 0) return;
   menuRole = atk_object_get_role(oleacc::ForWindow(hwnd));
   display::headless::TypeKey(display::keysym::kEscape);
+}
+
+// A window of the program's own class is a status bar to a reader when it says so through
+// its role property, set as it is made or later; any other role leaves it a panel.
+TEST_F(OleaccTest, AWindowsRolePropertyGivesItsRole) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "OwnBar";
+  RegisterClass(&wc);
+  auto make = [&](ULONG_PTR role) {
+    HWND w =
+        CreateWindowEx(0, "OwnBar", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dlg, nullptr, nullptr, nullptr);
+    if (role) SetProp(w, ACCESSIBLE_ROLE_PROP, reinterpret_cast<HANDLE>(role));
+    return w;
+  };
+  HWND bar = make(ROLE_SYSTEM_STATUSBAR), other = make(0x7FFF), plain = make(0);
+  EXPECT_EQ(atk_object_get_role(oleacc::ForWindow(bar)), ATK_ROLE_STATUSBAR);
+  EXPECT_EQ(atk_object_get_role(oleacc::ForWindow(other)), ATK_ROLE_PANEL);
+  EXPECT_EQ(atk_object_get_role(oleacc::ForWindow(plain)), ATK_ROLE_PANEL);
+  SetProp(plain, ACCESSIBLE_ROLE_PROP, reinterpret_cast<HANDLE>(ROLE_SYSTEM_STATUSBAR));
+  EXPECT_EQ(atk_object_get_role(oleacc::ForWindow(plain)), ATK_ROLE_STATUSBAR);
+  // The platform's own classes keep their roles.
+  SetProp(GetDlgItem(dlg, kStart), ACCESSIBLE_ROLE_PROP, reinterpret_cast<HANDLE>(ROLE_SYSTEM_STATUSBAR));
+  EXPECT_EQ(atk_object_get_role(Obj(kStart)), ATK_ROLE_PUSH_BUTTON);
+  for (HWND w : {bar, other, plain}) DestroyWindow(w);
 }
 
 TEST_F(OleaccTest, APopupMenuIsAMenu) {

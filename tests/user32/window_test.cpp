@@ -210,6 +210,31 @@ TEST_F(WindowTest, ExtraBytesAreBoundsChecked) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
 }
 
+// Names match without regard to case; an atom is the name "#n"; a value can be changed and
+// removed; each window has its own list; a gone window answers nothing.
+TEST_F(WindowTest, PropertiesAreKeptPerWindowByName) {
+  HWND a = MakeTop("a", WS_OVERLAPPED, 0, 0, 50, 50);
+  HWND b = MakeTop("b", WS_OVERLAPPED, 0, 0, 50, 50);
+  auto data = [](ULONG_PTR v) { return reinterpret_cast<HANDLE>(v); };
+  EXPECT_EQ(GetProp(a, "Role"), nullptr);
+  EXPECT_TRUE(SetProp(a, "Role", data(1)));
+  EXPECT_TRUE(SetProp(a, "role", data(2)));  // the same name: the value changes
+  EXPECT_TRUE(SetProp(a, MAKEINTATOM(7), data(3)));
+  EXPECT_EQ(GetProp(a, "ROLE"), data(2));
+  EXPECT_EQ(GetProp(a, MAKEINTATOM(7)), data(3));
+  EXPECT_EQ(GetProp(a, "#7"), data(3));
+  EXPECT_EQ(GetProp(b, "Role"), nullptr);
+  EXPECT_FALSE(SetProp(a, MAKEINTATOM(0), data(4)));
+  EXPECT_EQ(RemoveProp(a, "Role"), data(2));
+  EXPECT_EQ(GetProp(a, "Role"), nullptr);
+  EXPECT_EQ(RemoveProp(a, "Role"), nullptr);
+  EXPECT_EQ(GetProp(a, MAKEINTATOM(7)), data(3));
+  DestroyWindow(a);
+  EXPECT_EQ(GetProp(a, MAKEINTATOM(7)), nullptr);
+  EXPECT_FALSE(SetProp(a, "Role", data(1)));
+  DestroyWindow(b);
+}
+
 TEST_F(WindowTest, StyleChangesAreAnnounced) {
   HWND h = MakeTop("s", WS_POPUP, 0, 0, 10, 10);
   Log().clear();
