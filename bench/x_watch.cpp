@@ -77,7 +77,7 @@ double LastChange(Display *dpy, int damageEvent, Window w, double quietMs, doubl
     if (d.drawable != w || d.area.width <= 2 || d.area.height <= 2 || d.area.y >= bottom) continue;
     last = NowMs();
     ++*changes;
-    if (getenv("X_WATCH_TRACE"))
+    if (const char *trace = getenv("X_WATCH_TRACE"); trace && *trace)
       fprintf(stderr, "%.1f %dx%d+%d+%d\n", last - since, d.area.width, d.area.height, d.area.x, d.area.y);
   }
 }
