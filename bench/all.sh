@@ -140,6 +140,7 @@ rows=(
   "x_search|x_search|Tavrik on Xvfb: the click on Start Search to the window's last change (the Damage extension), heavy-tailed tree, all processors|\`find DIR -iname '*.exe'\`|1.1|at most 1.1 times find"
   "x_search|x_search_cpu|its processor time, all its threads|find's processor time|-|-"
   "x_search|x_search_vs_headless|its ratio to find against the headless search's ratio over the same tree|the headless search's ratio|1.05|at most the headless figure plus 5 %"
+  "x_search|x_search_stop|a click on Stop Search 60 ms into that search, to the button's first change on the server, median of $searchRuns|a 60 Hz frame|1|within a frame"
   "x_search_2|x_search|the same on Xvfb under \`taskset -c 0,1\`|\`find\`, same processors|1.1|at most 1.1 times find"
   "x_search_2|x_search_cpu|its processor time|find's processor time|-|-"
   "x_search_2|x_search_vs_headless|its ratio against the headless search's under \`taskset -c 0,1\`|the headless search's ratio|1.05|at most the headless figure plus 5 %"

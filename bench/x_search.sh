@@ -73,12 +73,23 @@ for ((i = 0; i <= runs; i++)); do  # run 0 only warms the cache
   awk -v ms="$ms" -v c="$changes" -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v fu="$fu" -v fs="$fs" \
     'BEGIN { printf "%s %.3f %s %.3f %.1f\n", ms, (a - b) / 1e6, c, (e - s) * 1000, (fu + fs) * 1000 }' >>"$E2E_TMP/runs"
 done
+# Stop: Start Search clicked, and again (the button is then Stop Search) a while into the search;
+# from the second click to the button's first change, the click taken.
+: >"$E2E_TMP/stops"
+for ((i = 0; i < runs; i++)); do
+  out=$(X_WATCH_TRACE=${X_WATCH_TRACE:-} "$watch" stop "$title" "$bx" "$by" 60) || fail_with_log "the click on Stop Search changed nothing"
+  echo "${out#taken }" >>"$E2E_TMP/stops"
+  "$watch" click "$title" 5 5 500 "$bottom" >/dev/null 2>&1  # until the window is still again
+done
 kill "$pid" 2>/dev/null
 found=$(wc -l <"$E2E_TMP/find.out")
 med() { cut -d' ' -f"$1" "$E2E_TMP/runs" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ours=$(med 1) oursCpu=$(med 2) theirs=$(med 4) theirsCpu=$(med 5)
 echo "${cpus:+taskset -c $cpus: }Start Search on Xvfb to the window's last change: median $ours ms, $oursCpu ms of processor ($runs runs; changes each: $(cut -d' ' -f3 "$E2E_TMP/runs" | tr '\n' ' '))"
 echo "find -iname '*.exe' ($found matches): median $theirs ms, $theirsCpu ms of processor"
+stop=$(sort -n "$E2E_TMP/stops" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+echo "a click on Stop Search 60 ms into the search, to the button's first change: median $stop ms ($(tr '\n' ' ' <"$E2E_TMP/stops"))"
+awk -v k="$key" -v s="$stop" 'BEGIN { printf "ratio %s_stop %.4f %s 16.67 ms\n", k, s / 16.667, s }'
 awk -v k="$key" -v a="$ours" -v b="$theirs" -v ac="$oursCpu" -v bc="$theirsCpu" -v h="$headless" 'BEGIN {
   printf "ratio %s %.4f %s %s ms\n", k, a / b, a, b
   printf "ratio %s_cpu %.4f %s %s ms\n", k, ac / bc, ac, bc

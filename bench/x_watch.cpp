@@ -5,6 +5,9 @@
 //       the one followed by QUIET_MS (default 1000) without any: "changed LAST_MS CHANGES".
 //       With BOTTOM, only changes that begin above that row of the window count (a clock in a
 //       status line below it changes on its own).
+//   x_watch stop NAME X Y AFTER_MS   clicks at (X, Y), and again AFTER_MS later (a button that
+//       stops what the first click started), and prints the milliseconds from the second click
+//       to the first change of the window within 8 pixels of (X, Y): "taken MS".
 //   x_watch start NAME [QUIET_MS] -- COMMAND [ARG...]   starts the command and prints the
 //       milliseconds to the window named NAME mapped and to its last change after that (the
 //       window fully painted): "mapped MAP_MS painted PAINT_MS"; then ends the command.
@@ -110,6 +113,59 @@ int Click(Display *dpy, int damageEvent, const char *name, int x, int y, double 
   return 0;
 }
 
+void ClickAt(Display *dpy) {
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+int Stop(Display *dpy, int damageEvent, const char *name, int x, int y, double afterMs) {
+  const Window w = FindWindow(dpy, name);
+  if (!w) {
+    fprintf(stderr, "no window named \"%s\"\n", name);
+    return 1;
+  }
+  int wx = 0, wy = 0;
+  Window child;
+  XTranslateCoordinates(dpy, DefaultRootWindow(dpy), w, x, y, &wx, &wy, &child);
+  XDamageCreate(dpy, w, XDamageReportRawRectangles);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+  XSync(dpy, False);
+  while (Wait(dpy, 30)) {  // the pointer's move taken in first
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+  }
+  ClickAt(dpy);
+  const double first = NowMs();
+  while (NowMs() - first < afterMs) {
+    if (!Wait(dpy, afterMs - (NowMs() - first))) continue;
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+  }
+  while (XPending(dpy)) {
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+  }
+  ClickAt(dpy);
+  const double second = NowMs();
+  while (NowMs() - second < kGiveUpMs) {
+    if (!Wait(dpy, 50)) continue;
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+    if (ev.type != damageEvent + XDamageNotify) continue;
+    const auto &d = reinterpret_cast<XDamageNotifyEvent &>(ev);
+    if (d.drawable != w || d.area.x > wx + 8 || d.area.x + d.area.width < wx - 8 || d.area.y > wy + 8 ||
+        d.area.y + d.area.height < wy - 8)
+      continue;
+    printf("taken %.1f\n", NowMs() - second);
+    if (const char *trace = getenv("X_WATCH_TRACE"); trace && *trace)
+      fprintf(stderr, "%dx%d+%d+%d near %d,%d\n", d.area.width, d.area.height, d.area.x, d.area.y, wx, wy);
+    return 0;
+  }
+  fprintf(stderr, "the second click changed nothing near it\n");
+  return 1;
+}
+
 int Start(Display *dpy, int damageEvent, const char *name, double quietMs, char **command) {
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   XSync(dpy, False);
@@ -164,12 +220,14 @@ int main(int argc, char **argv) {
   if (argc >= 5 && !strcmp(argv[1], "click"))
     return Click(dpy, damageEvent, argv[2], atoi(argv[3]), atoi(argv[4]), argc > 5 ? atof(argv[5]) : 1000,
                  argc > 6 ? atoi(argv[6]) : 1 << 30);
+  if (argc >= 6 && !strcmp(argv[1], "stop"))
+    return Stop(dpy, damageEvent, argv[2], atoi(argv[3]), atoi(argv[4]), atof(argv[5]));
   if (argc >= 5 && !strcmp(argv[1], "start")) {
     int at = 3;
     double quiet = 1000;
     if (strcmp(argv[at], "--")) quiet = atof(argv[at++]);
     if (at + 1 < argc && !strcmp(argv[at], "--")) return Start(dpy, damageEvent, argv[2], quiet, argv + at + 1);
   }
-  fprintf(stderr, "usage: x_watch click NAME X Y [QUIET_MS [BOTTOM]] | x_watch start NAME [QUIET_MS] -- COMMAND...\n");
+  fprintf(stderr, "usage: x_watch click NAME X Y [QUIET_MS [BOTTOM]] | x_watch stop NAME X Y AFTER_MS | x_watch start NAME [QUIET_MS] -- COMMAND...\n");
   return 2;
 }
