@@ -10,7 +10,7 @@
 #   x_search.sh [-n RUNS] [-c CPUS] [-k KEY]    KEY names the ratio lines (x_search by default)
 # Needs the Release benchmarks built in $TAVRIK_BENCH_BUILD (build-bench by default).
 set -u
-runs=5 cpus= key=x_search
+runs=5 cpus='' key=x_search
 while getopts n:c:k: opt; do
   case $opt in
     n) runs=$OPTARG ;;
