@@ -21,7 +21,7 @@ frameRuns=7 walkRuns=5 searchRuns=5 addRuns=3 storeItems=3999 listRuns=7 iconPas
 say() { printf '%s\n' "$*" >&2; }
 
 # --- Building ---------------------------------------------------------------------------------
-targets="tavrik find_tree search_tree add_files found_list dirarada_add gdi_text listbox_bench comdlg_open
+targets="tavrik x_watch find_tree search_tree add_files found_list dirarada_add gdi_text listbox_bench comdlg_open
   user32_queue extract_icon"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRIK_BENCH=ON -DTAVRIK_TESTS=OFF \
@@ -70,9 +70,21 @@ trap 'rm -rf "$store"' EXIT
 run first_frame env XDG_DATA_HOME="$store/data" XDG_CONFIG_HOME="$store/config" \
   XDG_DATA_DIRS="$store/common-data" XDG_CONFIG_DIRS="$store/common-config" \
   bash "$top/bench/first_frame.sh" -n "$frameRuns" "Tavrik to Program Manager" "$build/app/tavrik"
+run first_paint env XDG_DATA_HOME="$store/data" XDG_CONFIG_HOME="$store/config" \
+  XDG_DATA_DIRS="$store/common-data" XDG_CONFIG_DIRS="$store/common-config" \
+  bash "$top/bench/first_paint.sh" -n "$frameRuns" "Tavrik to Program Manager" "$build/app/tavrik"
 run find_tree "$build/bench/find_tree" "$walkRuns"
+# The same walk over a tree with a real disk's fan-out, on all processors, on two and on one.
+run find_heavy "$build/bench/find_tree" "$walkRuns" heavy
+run find_heavy_2 taskset -c 0,1 "$build/bench/find_tree" "$walkRuns" heavy
+run find_heavy_1 taskset -c 0 "$build/bench/find_tree" "$walkRuns" heavy
 [ -n "$cold" ] && run find_tree_cold "$build/bench/find_tree" "$walkRuns" cold
 run search_tree "$build/bench/search_tree" "$searchRuns"
+run search_heavy_2 taskset -c 0,1 "$build/bench/search_tree" "$searchRuns" heavy
+run search_heavy_1 taskset -c 0 "$build/bench/search_tree" "$searchRuns" heavy
+# The real program on Xvfb, over the heavy-tailed tree (its headless search is run there first).
+run x_search bash "$top/bench/x_search.sh" -n "$searchRuns"
+run x_search_2 bash "$top/bench/x_search.sh" -n "$searchRuns" -c 0,1
 run add_files "$build/bench/add_files" "$addRuns"
 run dirarada_add bash "$top/bench/dirarada_add.sh" "$storeItems"
 run found_list "$build/bench/found_list" "$listRuns"
@@ -82,6 +94,7 @@ run user32_queue "$build/bench/user32_queue"
 run comdlg_open "$build/bench/comdlg_open"
 run extract_icon "$build/bench/extract_icon" -walk "$iconFolder" -n "$iconPasses"
 total=$(awk -v s="$started" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.0f", e - s }')
+endLoad=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The whole search prints no ratio line of its own yet: its medians are read from its report.
 if ! grep -q '^ratio search_tree ' "$logs/search_tree.txt"; then
@@ -108,9 +121,29 @@ readable() {
 # largest ratio that meets the goal, and the goal in words.
 rows=(
   "first_frame|first_frame|start to Tavrik's main window on Xvfb (mapped), median of $frameRuns|xmessage, started the same way|1|at most xmessage's time"
+  "first_paint|first_paint|start to Tavrik's main window fully painted on Xvfb (MapNotify, then its last change as the server reports it), median of $frameRuns|xmessage, timed the same way|0.6|at most 0.6 times xmessage's time"
+  "find_heavy|find_tree|the layer's walk over 80,000 entries with a heavy-tailed fan-out (median 5 a folder, up to 900), all processors, median of $walkRuns|\`find DIR -iname '*.exe'\`|0.9|at most 0.9 times find"
+  "find_heavy|find_tree_cpu|the same walk's processor time, all its threads|find's processor time|2|at most 2 times find's"
+  "find_heavy|find_tree_vs_plain|the same walk against itself without the read-ahead|the walk without the read-ahead, same run|1|never slower"
+  "find_heavy_2|find_tree|the same walk under \`taskset -c 0,1\`|\`find\`, same processors|1.3|at most 1.3 times find"
+  "find_heavy_2|find_tree_cpu|its processor time under \`taskset -c 0,1\`|find's processor time|-|-"
+  "find_heavy_2|find_tree_vs_plain|the same walk under \`taskset -c 0,1\` against itself without the read-ahead|the walk without the read-ahead|1|never slower"
+  "find_heavy_1|find_tree|the same walk under \`taskset -c 0\`|\`find\`, same processor|-|-"
+  "find_heavy_1|find_tree_vs_plain|the same walk under \`taskset -c 0\` against itself without the read-ahead|the walk without the read-ahead|1|never slower"
   "find_tree|find_tree|the layer's directory walk (FindFirstFile/FindNextFile) over 80,000 entries in 6,700 folders, warm cache, median of $walkRuns|\`find DIR -iname '*.exe'\`|1|no slower than find"
   "find_tree_cold|find_tree_cold|the same walk on a cold cache, median of $walkRuns|\`find\`, cold cache|1|no slower than find"
   "search_tree|search_tree|Tavrik's whole search (headless, icons extracted, list filled) over the same tree with 2,000 programs, warm cache, median of $searchRuns|\`find DIR -iname '*.exe'\`|1.5|at most 1.5 times find"
+  "search_tree|search_tree_cpu|its processor time|find's processor time|-|-"
+  "search_heavy_2|search_tree|Tavrik's whole search, headless, over the heavy-tailed tree with 2,000 programs (two thirds makensis installers), under \`taskset -c 0,1\`|\`find\`, same processors|1.5|at most 1.5 times find"
+  "search_heavy_2|search_tree_cpu|its processor time|find's processor time|-|-"
+  "search_heavy_1|search_tree|the same search under \`taskset -c 0\`|\`find\`, same processor|-|-"
+  "x_search|x_search|Tavrik on Xvfb: the click on Start Search to the window's last change (the Damage extension), heavy-tailed tree, all processors|\`find DIR -iname '*.exe'\`|1.1|at most 1.1 times find"
+  "x_search|x_search_cpu|its processor time, all its threads|find's processor time|-|-"
+  "x_search|x_search_vs_headless|its ratio to find against the headless search's ratio over the same tree|the headless search's ratio|1.05|at most the headless figure plus 5 %"
+  "x_search|x_search_stop|a click on Stop Search 60 ms into that search, to the button's first change on the server, median of $searchRuns|a 60 Hz frame|1|within a frame"
+  "x_search_2|x_search|the same on Xvfb under \`taskset -c 0,1\`|\`find\`, same processors|1.1|at most 1.1 times find"
+  "x_search_2|x_search_cpu|its processor time|find's processor time|-|-"
+  "x_search_2|x_search_vs_headless|its ratio against the headless search's under \`taskset -c 0,1\`|the headless search's ratio|1.05|at most the headless figure plus 5 %"
   "add_files|add_files|Tavrik's Add Files run, 3,999 entries into one group, per item, median of $addRuns runs' ratios|the disk's floor (create, write, fsync, rename, fsync the folder), same run|1.2|at most 1.2 times the floor"
   "dirarada_add|dirarada_add|the store's adds, $(readable "$storeItems") items each by its own command, per item|\`xdg-desktop-menu install\` of the same entries in one call, per item|0.02|50 times faster (ratio at most 0.02)"
   "found_list|found_list_text|the found list full (3,999 with icons), text view: the fill that ends a search and the paint that shows it, median of $listRuns|a 60 Hz frame|1|within a frame"
@@ -145,7 +178,7 @@ echo
 commit=$(git -C "$top" rev-parse --short HEAD)
 [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ] && commit="$commit with changes not yet committed"
 echo "Benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, $buildType build"
-echo "Machine: $(nproc) processors, ${cpu:-processor unknown}; temporary folder on ${disk:-an unknown file system}; load average at the start $load"
+echo "Machine: $(nproc) processors, ${cpu:-processor unknown}; temporary folder on ${disk:-an unknown file system}; load average at the start $load, at the end $endLoad"
 echo
 echo "| what | ours | anchor | ratio | goal | met |"
 echo "|---|---|---|---|---|---|"
@@ -157,7 +190,7 @@ for row in "${rows[@]}"; do
     echo "| $what | $(why "$bench") | $anchor | - | $goal | - |"
     continue
   fi
-  met=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print r <= l ? "yes" : "no" }')
+  met=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print l == "-" ? "-" : r <= l ? "yes" : "no" }')
   [ "${status[$bench]}" = 0 ] || met="$met (the bench ended with status ${status[$bench]})"
   if [ "$key" = dirarada_add ]; then
     shown="$(readable "$ratio") ($(readable "$(awk -v r="$ratio" 'BEGIN { print 1 / r }')") times faster)"

@@ -12,7 +12,9 @@
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "kernel32/find_ahead.h"
 #include "timing.h"
+#include "tree.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -102,12 +104,38 @@ bool DropCaches() {
 
 
 
+// One walk from the root, timed: wall and processor seconds.
+struct Timed {
+  double wall, cpu, walkCpu;  // walkCpu: the walking thread's own
+};
+Timed Walk(const std::string &platformRoot, const char *saved) {
+  found = 0;
+  const double cpu = bench::ProcessorSeconds(), walkCpu = bench::ProcessorSeconds(RUSAGE_THREAD);
+  auto start = std::chrono::steady_clock::now();
+  if (!SetCurrentDirectory(platformRoot.c_str())) return {-1, -1, -1};
+  SearchFiles("*.EXE");
+  SearchSubdirectories("*.EXE");
+  SetCurrentDirectory(saved);
+  return {Seconds(std::chrono::steady_clock::now() - start), bench::ProcessorSeconds() - cpu,
+          bench::ProcessorSeconds(RUSAGE_THREAD) - walkCpu};
+}
+
 }  // namespace
 
+// Usage: find_tree [runs] [cold] [heavy] [name=NAME]
+//   heavy: the heavy-tailed tree (bench/tree.h) instead of the even one
+//   NAME: the key of the ratio lines, find_tree (or find_tree_cold) by default
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 7;
   if (runs < 1) runs = 1;
-  const bool cold = argc > 2 && !strcmp(argv[2], "cold");
+  bool cold = false, heavy = false;
+  std::string name;
+  for (int i = 2; i < argc; ++i) {
+    if (!strcmp(argv[i], "cold")) cold = true;
+    if (!strcmp(argv[i], "heavy")) heavy = true;
+    if (!strncmp(argv[i], "name=", 5)) name = argv[i] + 5;
+  }
+  if (name.empty()) name = cold ? "find_tree_cold" : "find_tree";
   if (cold && !DropCaches()) {
     fprintf(stderr, "the page cache cannot be dropped here (writing /proc/sys/vm/drop_caches needs root)\n");
     return 3;
@@ -116,7 +144,14 @@ int main(int argc, char **argv) {
   if (!mkdtemp(top.data())) return 1;
   std::string root = top + "/tree";
   std::filesystem::create_directory(root);
-  MakeTree(root);
+  if (heavy) {
+    bench::TreeShape shape;
+    shape.matches = kEntries / 4;
+    bench::PrintTree("heavy-tailed fan-out", bench::MakeTree(root, shape));
+  } else {
+    MakeTree(root);
+    printf("tree: %d directories, %d entries, ten folders to a parent\n", kDirectories, kEntries);
+  }
 
   std::string platformRoot = "C:" + root;
   for (char &c : platformRoot)
@@ -124,35 +159,55 @@ int main(int argc, char **argv) {
   char saved[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, saved);
 
-  std::vector<double> ours, theirs;
-  long findCount = 0;
+  // Each run times the walk with the read-ahead, the walk without it and find, in turn.
+  std::vector<double> ours, oursCpu, oursWalkCpu, plain, plainCpu, theirs, theirsCpu;
+  long findCount = 0, ourCount = 0;
+  kernel32::AheadCounts counts;
   for (int run = cold ? 1 : 0; run <= runs; ++run) {  // run 0 only warms the cache
-    found = 0;
     if (cold) DropCaches();
-    auto start = std::chrono::steady_clock::now();
-    if (!SetCurrentDirectory(platformRoot.c_str())) return 1;
-    SearchFiles("*.EXE");
-    SearchSubdirectories("*.EXE");
-    SetCurrentDirectory(saved);
-    double t = Seconds(std::chrono::steady_clock::now() - start);
+    kernel32::EnableReadAheadForTesting(true);
+    Timed a = Walk(platformRoot, saved);
+    ourCount = found;
+    counts = kernel32::AheadCountsForTesting();
     if (cold) DropCaches();
-    double f = RunFind(root, &findCount);
+    kernel32::EnableReadAheadForTesting(false);
+    Timed p = Walk(platformRoot, saved);
+    kernel32::EnableReadAheadForTesting(true);
+    if (a.wall < 0 || p.wall < 0) return 1;
+    if (cold) DropCaches();
+    double fCpu = 0;
+    double f = RunFind(root, &findCount, &fCpu);
     if (f < 0) {
       fprintf(stderr, "find could not be started\n");
       return 1;
     }
     if (run > 0) {
-      ours.push_back(t);
+      ours.push_back(a.wall);
+      oursCpu.push_back(a.cpu);
+      oursWalkCpu.push_back(a.walkCpu);
+      plain.push_back(p.wall);
+      plainCpu.push_back(p.cpu);
       theirs.push_back(f);
+      theirsCpu.push_back(fCpu);
     }
   }
-  double a = Median(ours), b = Median(theirs);
-  printf("tree: %d directories, %d entries, %s cache\n", kDirectories, kEntries, cold ? "cold" : "warm");
-  printf("FindFirstFile search: %ld matches, median %.1f ms of %d runs\n", found, a * 1000, runs);
-  printf("find -iname '*.exe':  %ld matches, median %.1f ms of %d runs\n", findCount, b * 1000, runs);
-  printf("ratio (search / find): %.2f\n", a / b);
-  bench::PrintRatio(cold ? "find_tree_cold" : "find_tree", a * 1000, b * 1000, "ms");
+  const double a = Median(ours), ac = Median(oursCpu), p = Median(plain), pc = Median(plainCpu);
+  const double b = Median(theirs), bc = Median(theirsCpu);
+  printf("%s cache, %d processors allowed, medians of %d runs (wall, processor)\n", cold ? "cold" : "warm",
+         bench::ProcessorsAllowed(), runs);
+  printf("FindFirstFile search:            %ld matches, %.1f ms, %.1f ms\n", ourCount, a * 1000, ac * 1000);
+  printf("  of its processor time, the walking thread's own: %.1f ms\n", Median(oursWalkCpu) * 1000);
+  printf("  of the last run's folders, %llu listed ahead and %llu taken (each folder is asked for twice)\n",
+         (unsigned long long)counts.listed, (unsigned long long)counts.taken);
+  printf("the same without the read-ahead: %ld matches, %.1f ms, %.1f ms\n", found, p * 1000, pc * 1000);
+  printf("find -iname '*.exe':             %ld matches, %.1f ms, %.1f ms\n", findCount, b * 1000, bc * 1000);
+  printf("ratio (search / find): %.2f wall, %.2f processor; without the read-ahead %.2f wall\n", a / b, ac / bc,
+         p / b);
+  bench::PrintRatio(name.c_str(), a * 1000, b * 1000, "ms");
+  bench::PrintRatio((name + "_cpu").c_str(), ac * 1000, bc * 1000, "ms");
+  bench::PrintRatio((name + "_plain").c_str(), p * 1000, b * 1000, "ms");
+  bench::PrintRatio((name + "_vs_plain").c_str(), a * 1000, p * 1000, "ms");
   std::error_code ec;
   std::filesystem::remove_all(top, ec);
-  return found == findCount ? 0 : 2;
+  return ourCount == findCount && found == findCount ? 0 : 2;
 }

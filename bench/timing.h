@@ -4,7 +4,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -35,9 +37,25 @@ inline double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+inline double Seconds(const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; }
+
+// Processor seconds this process (or with RUSAGE_THREAD, this thread) has used so far, user and
+// system.
+inline double ProcessorSeconds(int who = RUSAGE_SELF) {
+  rusage u;
+  getrusage(who, &u);
+  return Seconds(u.ru_utime) + Seconds(u.ru_stime);
+}
+
+// The processors this process may run on.
+inline int ProcessorsAllowed() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 // Runs find on the tree, its output written beside the tree; returns the time taken, or -1
-// when find could not be started.
-inline double RunFind(const std::string &root, long *lines) {
+// when find could not be started; its processor seconds in *cpu when asked.
+inline double RunFind(const std::string &root, long *lines, double *cpu = nullptr) {
   std::string out = root + "/../find-out.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -47,7 +65,9 @@ inline double RunFind(const std::string &root, long *lines) {
   pid_t pid;
   if (posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char **>(argv), environ) != 0) return -1;
   int status;
-  waitpid(pid, &status, 0);
+  rusage u = {};
+  wait4(pid, &status, 0, &u);
+  if (cpu) *cpu = Seconds(u.ru_utime) + Seconds(u.ru_stime);
   auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   std::ifstream in(out);

@@ -32,6 +32,11 @@ xdotool key a shift+b
 expect '^WM_KEYDOWN child 0x41$'
 expect '^WM_CHAR child a$'
 expect '^WM_CHAR child B$'
+# A click while the program is busy, looking for messages only between pieces of its work.
+xdotool key w
+expect '^busy$'
+xdotool mousemove --window "$wid" 10 10 click 1
+expect '^busy: a click taken after [0-9]* looks$'
 xdotool key q
 expect '^quit$'
 echo "input e2e: ok"

@@ -1,9 +1,12 @@
 // A small program of the platform's kind for the end-to-end input test: a frameless window
 // with one child; it prints the messages that the pointer and the keyboard bring, one a line.
+// The key w starts a busy loop that looks for messages between pieces of work, as a long search
+// does, until a click comes.
 #include <stdio.h>
 #include <windows.h>
 
 static HWND Child;
+static void BusyUntilClick(void);
 
 static const char *WindowName(HWND window) { return window == Child ? "child" : "top"; }
 
@@ -33,6 +36,8 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
         printf("WM_CHAR %s %c\n", WindowName(window), (char)wParam);
         if (wParam == 'q')
             PostQuitMessage(0);
+        if (wParam == 'w')
+            BusyUntilClick();
         break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -44,6 +49,33 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     fflush(stdout);
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+/* Works in small pieces, PeekMessage between them, until a click is taken; the messages are
+   dispatched as they come, so a click prints its own line first. */
+static void BusyUntilClick(void)
+{
+    MSG message;
+    unsigned long peeks = 0;
+    volatile unsigned long sum = 0;
+    int clicked = 0;
+    DWORD start = GetTickCount();
+
+    printf("busy\n");
+    fflush(stdout);
+    while (!clicked && GetTickCount() - start < 20000) {
+        for (int i = 0; i < 2000; ++i)
+            sum += i;
+        ++peeks;
+        while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_LBUTTONDOWN)
+                clicked = 1;
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+    printf(clicked ? "busy: a click taken after %lu looks\n" : "busy: no click in %lu looks\n", peeks);
+    fflush(stdout);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)

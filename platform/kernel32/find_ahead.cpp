@@ -53,6 +53,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -156,7 +157,9 @@ constexpr size_t kMaxEntries = 1u << 16;
 constexpr size_t kBufferSize = 32768;
 constexpr size_t kLowWater = kAheadMaxAhead / 2;  // the credit at which a caller wakes workers
 constexpr int64_t kSweepNs = 100000000;           // expired listings are looked for this often
-constexpr int64_t kAwaitNs = 200000;              // a caller waits this long for a listing
+constexpr int64_t kSpinNs = 20000;                // a caller spins this long for a listing, then sleeps
+constexpr int64_t kAwaitNs = 50000000;            // and gives up on it after this long
+constexpr size_t kMaxLead = 64;                   // queued directories a worker may pass over
 constexpr int64_t kDayNs = 86400000000000;
 constexpr size_t kMaxMoved = 64;  // files of one listing asked again before it is given up
 constexpr uint32_t kWatchMask = IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
@@ -241,6 +244,13 @@ struct State {
   size_t untaken = 0;    // listings made and not yet taken
   int resting = 0;       // workers waiting for work
   int restWatchers = 0;  // callers of WaitForReadAheadForTesting
+  int awaiting = 0;      // callers waiting for a listing in progress
+  // How many of the directories queued next the workers leave to the walk: it grows each time
+  // the walk catches up with them (they would otherwise list what it needs next, as it needs
+  // it, and it would wait for each), and shrinks again as it takes listings made ahead.
+  // Only a lone worker leaves any: several keep ahead of the walk by their number.
+  size_t lead = 0, maxLead = 0;
+  uint32_t hits = 0;
   std::atomic<uint64_t> finished{0};
   bool wake = false;                                         // a worker is to be woken
   std::vector<std::shared_ptr<const AheadListing>> dropped;  // freed once the lock is let go
@@ -313,13 +323,20 @@ void AfterForkInChild() {
   lifeMu.unlock();
 }
 
+// The processors this process may run on: with one, a worker could only take it from the walk.
+unsigned ProcessorsAllowed() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
 // The state, started when `start` is set and it has not yet been.
 State *Get(bool start = true) {
   std::lock_guard life(lifeMu);
   if (state || off || !start) return state;
   static Reaper reaper;
   static const bool forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
-  const unsigned cpus = std::thread::hardware_concurrency();
+  const unsigned cpus = ProcessorsAllowed();
   if (!forkHandlers || cpus < 2) {
     off = true;
     return nullptr;
@@ -341,6 +358,7 @@ State *Get(bool start = true) {
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
+  s->maxLead = s->threads.size() == 1 ? kMaxLead : 0;
   if (s->threads.empty()) {
     if (s->inotifyFd >= 0) close(s->inotifyFd);
     if (s->mountFd >= 0) close(s->mountFd);
@@ -774,7 +792,7 @@ void Finish(State *s, DirId id, int wd, std::shared_ptr<AheadListing> l, int64_t
     if (s->bytes > kAheadMaxBytes || s->ready > kAheadMaxListings) Drop(s, id);
   }
   s->finished.fetch_add(1, std::memory_order_release);
-  if (s->restWatchers > 0) s->done.notify_all();
+  if (s->restWatchers > 0 || s->awaiting > 0) s->done.notify_all();
 }
 
 void Worker(State *s, char *buffer) {
@@ -803,8 +821,10 @@ void Worker(State *s, char *buffer) {
     DirId id = {};
     std::string path, key;
     if (work) {
-      id = s->queue.begin()->second;
-      s->queue.erase(s->queue.begin());
+      auto next = s->queue.begin();
+      std::advance(next, std::min(s->lead, s->queue.size() - 1));
+      id = next->second;
+      s->queue.erase(next);
       Node &n = s->nodes.find(id)->second;
       n.stage = Stage::kListing;
       ++s->running;
@@ -841,9 +861,9 @@ bool Fresh(const Node &n, int64_t now) {
   return n.stage == Stage::kReady && !n.dirty && now - n.since < kAheadMaxAgeNs;
 }
 
-// Waits a little for a worker to finish a directory, spinning, as the rest of a listing is
-// usually shorter than a sleep and a wake-up. False when it is taking longer (its worker may
-// have lost its processor): the caller then lists the directory itself.
+// Waits for a worker to finish a directory: listing it again would do the same work twice.
+// It spins first, as the rest of a listing is often shorter than a sleep and a wake-up, then
+// sleeps. False only when it takes far longer than any listing should.
 bool AwaitListing(State *s, std::unique_lock<Lock> &lock, DirId id) {
   auto listing = [&] {
     auto i = s->nodes.find(id);
@@ -851,13 +871,27 @@ bool AwaitListing(State *s, std::unique_lock<Lock> &lock, DirId id) {
   };
   const int64_t start = Now();
   while (listing()) {
-    if (Now() - start > kAwaitNs) return false;
+    const int64_t waited = Now() - start;
+    if (waited > kAwaitNs) return false;
+    if (waited > kSpinNs) {
+      ++s->awaiting;
+      s->done.wait_for(lock, std::chrono::nanoseconds(kAwaitNs - waited));
+      --s->awaiting;
+      continue;
+    }
     const uint64_t seen = s->finished.load(std::memory_order_acquire);
     lock.unlock();
-    while (s->finished.load(std::memory_order_acquire) == seen && Now() - start <= kAwaitNs) Pause();
+    while (s->finished.load(std::memory_order_acquire) == seen && Now() - start <= kSpinNs) Pause();
     lock.lock();
   }
   return true;
+}
+
+// The walk has caught up with the workers (the directory it needs is queued or being listed),
+// or has taken a listing they made ahead of it.
+void CaughtUp(State *s) { s->lead = std::min(s->lead + 2, s->maxLead); }
+void TookAhead(State *s) {
+  if (s->lead > 0 && ++s->hits % 4 == 0) --s->lead;
 }
 
 }  // namespace
@@ -892,8 +926,9 @@ AheadTicket Take(State *s, std::unique_lock<Lock> &lock, const struct statx &dir
   if (s->stop) return t;
   const DirId id{makedev(dir.stx_dev_major, dir.stx_dev_minor), dir.stx_ino};
   auto it = s->nodes.find(id);
+  if (walk && it != s->nodes.end() && it->second.stage == Stage::kListing) CaughtUp(s);
   if (it != s->nodes.end() && it->second.stage == Stage::kListing) {
-    // Being listed: waiting costs less than listing it again, for a while.
+    // Being listed: waiting costs less than listing it again.
     if (!AwaitListing(s, lock, id)) return FreshWalk(s, walk);
     Unlock(s, lock);
     Drain(s, lock);  // what happened while it was listed
@@ -918,6 +953,7 @@ AheadTicket Take(State *s, std::unique_lock<Lock> &lock, const struct statx &dir
         // One taken, one more may be made ahead.
         s->credit = std::min(s->credit + 1, CreditLeft(s));
         if (walk) {  // those dropped on the way
+          TookAhead(s);
           uint32_t i = 0;
           for (const AheadEntry &e : l->entries) {
             if (!e.isDirectory) continue;

@@ -5,6 +5,7 @@
 // the read-ahead turned off. A temporary folder is drive D: through a test mount table.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -291,6 +292,34 @@ TEST_F(FindAheadTest, WalkBeyondTheBoundsStaysRight) {
   ASSERT_TRUE(SetCurrentDirectory(saved));
   EXPECT_EQ(folders, kTop * (kBelow + 1));
   EXPECT_GT(kernel32::AheadCountsForTesting().taken, taken);
+}
+
+// A process allowed one processor reads nothing ahead: a worker could only take that processor
+// from the walk it serves. Its walk lists each folder afresh, and lists it right.
+TEST_F(FindAheadTest, OneProcessorReadsNothingAhead) {
+  MakeFolderOfEverything("a");
+  cpu_set_t saved, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  kernel32::EnableReadAheadForTesting(false);  // a new start, which looks at the processors again
+  kernel32::EnableReadAheadForTesting(true);
+  Records got = List("D:\*");
+  kernel32::WaitForReadAheadForTesting();
+  Records inner = List("D:\a\*");
+  const kernel32::AheadCounts counts = kernel32::AheadCountsForTesting();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  kernel32::EnableReadAheadForTesting(false);
+  kernel32::EnableReadAheadForTesting(true);
+  EXPECT_EQ(counts.listed, 0u);
+  EXPECT_EQ(counts.taken, 0u);
+  ExpectSameRecords(got, ListFresh("D:\*"), "D:\\*");
+  ExpectSameRecords(inner, ListFresh("D:\a\*"), "D:\\a\\*");
 }
 
 // A find closed after its first record while the read-ahead works below it, then the process

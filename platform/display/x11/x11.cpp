@@ -22,6 +22,7 @@ constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventTy
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -883,7 +884,7 @@ class X11Display : public Backend {
         pending_.pop_front();
         return true;
       }
-      while (XPending(dpy_)) {
+      while (timeoutMs == 0 ? Peek() : XPending(dpy_)) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
         if (Translate(ev, event)) return true;
@@ -915,6 +916,25 @@ class X11Display : public Backend {
 
   void Wake() override { wake_.Wake(); }
 
+  // Events for a look of no time. A program that looks between pieces of work (a search does
+  // for each folder) would pay a flush, a poll and a read of the connection each time: the
+  // connection is asked only when Xlib holds no event already, and then at most once per
+  // kPeekIntervalNs, well within a frame. Replies to requests are read by the requests
+  // themselves, and the events that come with them are then already held.
+  static constexpr int64_t kPeekIntervalNs = 2000000;
+  int Peek() {
+    if (int n = XEventsQueued(dpy_, QueuedAlready)) return n;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const int64_t now = static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    if (now - lastPeekNs_ < kPeekIntervalNs) return 0;
+    lastPeekNs_ = now;
+    XFlush(dpy_);
+    pollfd fd = {ConnectionNumber(dpy_), POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0) return 0;
+    return XEventsQueued(dpy_, QueuedAfterReading);
+  }
+
   Display *dpy_ = nullptr;
   int screen_ = 0;
   Window root_ = 0;
@@ -932,6 +952,7 @@ class X11Display : public Backend {
   std::string owned_[2];         // [0] CLIPBOARD, [1] PRIMARY
   bool isOwner_[2] = {false, false};
   WakePipe wake_;
+  int64_t lastPeekNs_ = 0;
   Atom wmProtocols_, wmDeleteWindow_, netWmName_, netWmIconName_, utf8String_, netWmIcon_, motifWmHints_,
       netWmPid_, clipboard_, targets_, incr_, selectionProperty_;
 };
