@@ -149,27 +149,46 @@ extern "C" BOOL WINAPI BringWindowToTop(HWND hWnd) {
 
 namespace {
 
-void Minimize(Window *w, bool activateNext) {
-  if (w->style & WS_MINIMIZE) return;
+// A top-level with a surface of its own is minimized and restored by the window manager: the
+// layer asks, and the state changes when the manager says so (SurfaceIconified and
+// SurfaceRestored). A manager that does not carry the request out leaves the window as it was.
+bool ManagedByDisplay(const Window *w) { return w->surface && !w->popupSurface; }
+
+void EnterMinimized(Window *w) {
   HWND h = w->handle;
   if (!(w->style & WS_MAXIMIZE)) w->restoreRect = w->rect;
   w->style |= WS_MINIMIZE;
-  if (w->surface) display::IconifySurface(w->surface);
   Send(w, WM_SIZE, SIZE_MINIMIZED, 0);
-  if (!FromHandle(h)) return;
-  if (activateNext && ActiveWindow() == w) ActivateAfterHide(w);
+  if (FromHandle(h)) InvalidateNonClient(w);
+}
+
+void LeaveMinimized(Window *w) {
+  w->style &= ~WS_MINIMIZE;
+  InvalidateWindow(w, nullptr, true, true);
   InvalidateNonClient(w);
+  Send(w, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+       MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+}
+
+void Minimize(Window *w, bool activateNext) {
+  if (w->style & WS_MINIMIZE) return;
+  if (ManagedByDisplay(w)) {
+    display::IconifySurface(w->surface);
+    return;
+  }
+  HWND h = w->handle;
+  EnterMinimized(w);
+  if (FromHandle(h) && activateNext && ActiveWindow() == w) ActivateAfterHide(w);
 }
 
 void Restore(Window *w) {
   HWND h = w->handle;
   if (w->style & WS_MINIMIZE) {
-    w->style &= ~WS_MINIMIZE;
-    if (w->surface) display::ShowSurface(w->surface, true);
-    InvalidateWindow(w, nullptr, true, true);
-    InvalidateNonClient(w);
-    Send(w, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+    if (ManagedByDisplay(w)) {
+      display::ShowSurface(w->surface, true);
+      return;
+    }
+    LeaveMinimized(w);
     return;
   }
   if (w->style & WS_MAXIMIZE) {
@@ -198,6 +217,21 @@ void Maximize(Window *w) {
 }
 
 }  // namespace
+
+namespace user {
+
+void SurfaceIconified(Window *top) {
+  if (!(top->style & WS_MINIMIZE) && (top->style & WS_VISIBLE)) EnterMinimized(top);
+}
+
+void SurfaceRestored(Window *top) {
+  if (!(top->style & WS_MINIMIZE)) return;
+  HWND h = top->handle;
+  LeaveMinimized(top);
+  if (FromHandle(h)) ReactivateRestored(top);
+}
+
+}  // namespace user
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   Window *w = CheckWindow(hWnd);

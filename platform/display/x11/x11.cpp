@@ -8,10 +8,12 @@
 // event types, so the ones this file needs are given other names first.
 #include "display/backend.h"
 #include "display/keymap.h"
+#include "display/manager_state.h"
 #include "kernel32/utf8.h"
 
 namespace display {
-constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut;
+constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut,
+                    kNoEvent = EventType::None;
 }  // namespace display
 
 #include <X11/XKBlib.h>
@@ -55,9 +57,7 @@ struct X11Surface : Surface {
   GC gc = nullptr;
   Rect frame{};
   bool popup = false;
-  bool wantVisible = false;    // as ShowSurface left it
-  bool mapped = false;         // as the server last reported
-  bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
+  ManagerState wm;  // shown, mapped and iconic by the window manager's word
   bool focused = false;
   bool focusPending = false;                 // SetFocus came before the window was viewable
   Window parent = 0;                         // the root, or a window manager's frame
@@ -186,7 +186,8 @@ class X11Display : public Backend {
     const char *names[] = {
         "WM_PROTOCOLS", "WM_DELETE_WINDOW",  "_NET_WM_NAME", "_NET_WM_ICON_NAME", "UTF8_STRING",
         "_NET_WM_ICON", "_MOTIF_WM_HINTS",   "_NET_WM_PID",  "CLIPBOARD",         "TARGETS",
-        "INCR",         "WINLAYER_SELECTION"};
+        "INCR",         "WINLAYER_SELECTION", "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+        "_NET_ACTIVE_WINDOW"};
     Atom atoms[std::size(names)];
     XInternAtoms(dpy_, const_cast<char **>(names), std::size(names), False, atoms);
     wmProtocols_ = atoms[0];
@@ -201,6 +202,10 @@ class X11Display : public Backend {
     targets_ = atoms[9];
     incr_ = atoms[10];
     selectionProperty_ = atoms[11];
+    wmState_ = atoms[12];
+    netWmState_ = atoms[13];
+    netWmStateHidden_ = atoms[14];
+    netActiveWindow_ = atoms[15];
   }
 
   // --- surfaces -----------------------------------------------------------------------------
@@ -229,7 +234,8 @@ class X11Display : public Backend {
     attrs.override_redirect = options.popup;
     attrs.save_under = options.popup;
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask |
+                       PropertyChangeMask;
     s->window = XCreateWindow(
         dpy_, root_, frame.x, frame.y, frame.width, frame.height, 0, depth_, InputOutput, visual_,
         CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attrs);
@@ -302,36 +308,59 @@ class X11Display : public Backend {
   void ShowSurface(Surface *surface, bool visible) override {
     X11Surface *s = Cast(surface);
     if (!s) return;
-    // Showing an iconified surface restores it; anything else already in its state is left.
-    if (s->wantVisible == visible && !(visible && s->reportedUnmap)) return;
-    s->wantVisible = visible;
-    s->reportedUnmap = false;
+    // Showing an iconic surface asks the manager to restore it; anything else already in its
+    // state is left.
+    if (s->wm.wanted == visible && !(visible && s->wm.iconic)) return;
     if (!visible) s->focusPending = false;
-    if (visible) {
+    if (visible && s->wm.iconic) {
+      // Mapping is ICCCM's way back from Iconic; a manager that keeps iconic windows mapped
+      // answers EWMH's activation request instead (source 1: an application).
+      XMapRaised(dpy_, s->window);
+      SendToRoot(s->window, netActiveWindow_, 1, CurrentTime, 0);
+    } else if (visible) {
+      NoteShown(&s->wm, true);
       XMapRaised(dpy_, s->window);
     } else if (s->popup) {
       XUnmapWindow(dpy_, s->window);
     } else {
       XWithdrawWindow(dpy_, s->window, screen_);  // also tells the window manager
     }
+    if (!visible) NoteShown(&s->wm, false);
     XFlush(dpy_);
   }
 
+  // ICCCM's WM_CHANGE_STATE request; the manager's answer comes as its change of WM_STATE.
   void IconifySurface(Surface *surface) override {
     X11Surface *s = Cast(surface);
-    if (!s || s->popup) return;
+    if (!s || s->popup || !s->wm.wanted || s->wm.iconic) return;
     XIconifyWindow(dpy_, s->window, screen_);
     XFlush(dpy_);
+  }
+
+  // A client message about `window` to the root, as EWMH requests go.
+  void SendToRoot(Window window, Atom type, long l0, long l1, long l2) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   }
 
   void SetFocus(Surface *surface) override {
     X11Surface *s = Cast(surface);
     if (!s) return;
-    if (!s->mapped) {
+    if (!s->wm.mapped) {
       // The server refuses focus for a window that is not viewable: ask again once it is.
-      s->focusPending = s->wantVisible;
+      s->focusPending = s->wm.wanted;
       return;
     }
+    // An iconic window that a manager keeps mapped takes no focus from us: the focus is the
+    // manager's sign that it shows the window again.
+    if (s->wm.iconic) return;
     XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
     XFlush(dpy_);
   }
@@ -566,7 +595,7 @@ class X11Display : public Backend {
 
   void Present(Surface *surface, const Rect *rects, int count) override {
     X11Surface *s = Cast(surface);
-    if (!s || !s->image || !s->mapped) return;  // an unmapped window is presented on Expose
+    if (!s || !s->image || !s->wm.mapped) return;  // an unmapped window is presented on Expose
     for (int i = 0; i < count; ++i) PutRect(s, rects[i]);
     // Shared pixels must not change before the server has read them.
     if (s->shm)
@@ -789,7 +818,7 @@ class X11Display : public Backend {
       case Expose: {
         const auto &e = ev.xexpose;
         Rect r{e.x, e.y, e.width, e.height};
-        if (s->image && s->mapped) {
+        if (s->image && s->wm.mapped) {
           PutRect(s, r);
           if (s->shm) XSync(dpy_, False);
         }
@@ -828,26 +857,21 @@ class X11Display : public Backend {
       case ReparentNotify:
         s->parent = ev.xreparent.parent;
         return false;
-      case MapNotify:
-        s->mapped = true;
-        if (s->focusPending) {
+      case MapNotify: {
+        EventType change = NoteMapped(&s->wm, true);
+        if (s->focusPending && !s->wm.iconic) {
           s->focusPending = false;
           XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
         }
-        if (!s->reportedUnmap) return false;  // the map we asked for
-        s->reportedUnmap = false;
-        out->type = EventType::Mapped;
-        out->surface = s;
-        out->time = NowMs();
-        return true;
+        return StateEvent(s, change, out);
+      }
       case UnmapNotify:
-        s->mapped = false;  // the FocusOut that follows if it had the focus is reported
-        if (!s->wantVisible || s->reportedUnmap) return false;  // the unmap we asked for
-        s->reportedUnmap = true;
-        out->type = EventType::Unmapped;
-        out->surface = s;
-        out->time = NowMs();
-        return true;
+        // The FocusOut that follows if it had the focus is reported.
+        return StateEvent(s, NoteMapped(&s->wm, false), out);
+      case PropertyNotify:
+        if (ev.xproperty.atom == wmState_) return StateEvent(s, NoteWmState(&s->wm, ReadWmState(s)), out);
+        if (ev.xproperty.atom == netWmState_) return StateEvent(s, NoteHidden(&s->wm, ReadHidden(s)), out);
+        return false;
       case FocusIn:
       case FocusOut: {
         const auto &f = ev.xfocus;
@@ -856,9 +880,15 @@ class X11Display : public Backend {
         if (s->focused == in) return false;
         s->focused = in;
         if (!in) keysDown_.clear();  // releases may go elsewhere now
-        out->type = in ? kFocusInEvent : kFocusOutEvent;
-        out->surface = s;
-        out->time = NowMs();
+        Event focus;
+        focus.type = in ? kFocusInEvent : kFocusOutEvent;
+        focus.surface = s;
+        focus.time = NowMs();
+        if (in && StateEvent(s, NoteFocused(&s->wm), out)) {
+          pending_.push_back(std::move(focus));  // restored first, then focused
+          return true;
+        }
+        *out = std::move(focus);
         return true;
       }
       case ClientMessage:
@@ -873,6 +903,58 @@ class X11Display : public Backend {
       default:
         return false;
     }
+  }
+
+  // Iconified or Restored from a change of the manager's word; false when it changed nothing.
+  bool StateEvent(X11Surface *s, EventType change, Event *out) {
+    if (change == kNoEvent) return false;
+    out->type = change;
+    out->surface = s;
+    out->time = NowMs();
+    return true;
+  }
+
+  ManagerState::WmState ReadWmState(X11Surface *s) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    auto state = ManagerState::WmState::Absent;
+    if (XGetWindowProperty(dpy_, s->window, wmState_, 0, 2, False, wmState_, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32 && items >= 1) {
+      switch (reinterpret_cast<unsigned long *>(data)[0]) {  // format-32 data comes as longs
+        case WithdrawnState:
+          state = ManagerState::WmState::Withdrawn;
+          break;
+        case NormalState:
+          state = ManagerState::WmState::Normal;
+          break;
+        case IconicState:
+          state = ManagerState::WmState::Iconic;
+          break;
+        default:
+          break;
+      }
+    }
+    if (data) XFree(data);
+    return state;
+  }
+
+  bool ReadHidden(X11Surface *s) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool hidden = false;
+    if (XGetWindowProperty(dpy_, s->window, netWmState_, 0, 64, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32) {
+      const auto *atoms = reinterpret_cast<const Atom *>(data);
+      hidden = std::find(atoms, atoms + items, netWmStateHidden_) != atoms + items;
+    }
+    if (data) XFree(data);
+    return hidden;
   }
 
   bool NextEvent(Event *event, int timeoutMs) override {
@@ -933,7 +1015,8 @@ class X11Display : public Backend {
   bool isOwner_[2] = {false, false};
   WakePipe wake_;
   Atom wmProtocols_, wmDeleteWindow_, netWmName_, netWmIconName_, utf8String_, netWmIcon_, motifWmHints_,
-      netWmPid_, clipboard_, targets_, incr_, selectionProperty_;
+      netWmPid_, clipboard_, targets_, incr_, selectionProperty_, wmState_, netWmState_, netWmStateHidden_,
+      netActiveWindow_;
 };
 
 }  // namespace
