@@ -43,29 +43,9 @@ stacking() {
 }
 # True when window UPPER is stacked above window LOWER.
 above() { stacking | awk -v upper="$1" -v lower="$2" '$1 == lower { l = NR } $1 == upper { u = NR } END { exit !(l && u && u > l) }'; }
-# The window's ICCCM state (Normal, Iconic, Withdrawn), its _NET_WM_STATE and its map state.
-wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
+# The window's _NET_WM_STATE and its map state.
 net_wm_state() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: *//p'; }
-# The parent of window ID (the window manager's frame, or the root).
-parent_of() { xwininfo -id "$1" -children | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'; }
-# Absolute place and size of window ID as "X Y W H".
-place_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
-# Waits up to SECS (5) seconds for the shell condition COND; on failure keeps the screen as
-# NAME.png and fails saying WHAT.
-wait_for() {
-  local cond=$1 name=$2 what=$3 secs=${4:-5} i
-  for ((i = 0; i < secs * 20; i++)); do
-    eval "$cond" && return 0
-    sleep 0.05
-  done
-  e2e_screenshot "$art/$name.png"
-  fail_with_log "$wm: $what (see $art/$name.png)"
-}
 
 # The colour of our caption bar (a pixel of its top rows, clear of the title's text), from a
 # screenshot kept as NAME.png once it is settled and shows the caption in COLOUR.

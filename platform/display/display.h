@@ -92,6 +92,12 @@ void MoveSurface(Surface *surface, const Rect &frame);
 void ShowSurface(Surface *surface, bool visible);
 // Asks the window manager to iconify the surface; Iconified follows only if it does.
 void IconifySurface(Surface *surface);
+// The part of the surface (surface coordinates) that the window's own caption and border
+// surround. Where the window manager frames the window anyway, with a title of its own, only
+// that part is on the screen, in the same place: the caption and border are the manager's.
+// Pixels, events and positions stay the whole surface's. A rectangle outside the surface
+// stands for the whole surface.
+void SetClientArea(Surface *surface, const Rect &client);
 Pixels SurfacePixels(Surface *surface);
 // Puts the changed rectangles of the pixels on the screen.
 void Present(Surface *surface, const Rect *rects, int count);

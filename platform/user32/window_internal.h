@@ -167,6 +167,8 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
 void SurfaceIconified(Window *top);
 void SurfaceRestored(Window *top);
 void ShowTopLevelSurface(Window *w, bool show);
+// Tells the display where the client area lies in the top-level's surface.
+void TellClientArea(Window *w);
 
 // Per-thread id of our one thread.
 constexpr DWORD kThreadId = 1;

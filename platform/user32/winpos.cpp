@@ -39,6 +39,17 @@ void ShowTopLevelSurface(Window *w, bool show) {
   if (w->surface) display::ShowSurface(w->surface, show);
 }
 
+void TellClientArea(Window *w) {
+  if (!w->surface) return;
+  const RECT &c = w->client;
+  const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  // Only a caption of our own can give way to the manager's.
+  display::Rect area = (w->style & WS_CAPTION) == WS_CAPTION
+                           ? display::Rect{c.left, c.top, c.right - c.left, c.bottom - c.top}
+                           : display::Rect{0, 0, width, height};
+  display::SetClientArea(w->surface, area);
+}
+
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   HWND hwnd = w->handle;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
@@ -90,6 +101,7 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
   if (w->surface && (moved || sized))
     display::MoveSurface(w->surface, display::Rect{newRect.left, newRect.top, std::max<int>(1, wp.cx),
                                                     std::max<int>(1, wp.cy)});
+  if (w->surface && (sized || frameChanged)) TellClientArea(w);
   if (w->surface && (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
     ShowTopLevelSurface(w, (wp.flags & SWP_SHOWWINDOW) != 0);
 

@@ -196,6 +196,45 @@ TEST_F(ManagerStateTest, TheFocusBeforeTheRestoreStillReachesTheFocusWindow) {
   ExpectLive("activated, then restored");
 }
 
+// The display learns where a captioned window's client area lies in its surface (a manager that
+// frames the window shows only that part); a window without a caption of its own shows whole.
+TEST_F(WinPosTest, TheSurfaceKnowsWhereTheClientAreaIs) {
+  struct Case {
+    const char *what;
+    DWORD style;
+    bool captioned;
+  } cases[] = {
+      {"caption and system menu", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, true},
+      {"a bordered popup", WS_POPUP | WS_BORDER, false},
+      {"a bare popup", WS_POPUP, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND h = MakeTop(c.what, c.style, 10, 10, 200, 120);
+    for (int size : {0, 1}) {
+      if (size) MoveWindow(h, 10, 10, 260, 150, TRUE);
+      RECT client, window;
+      GetClientRect(h, &client);
+      GetWindowRect(h, &window);
+      POINT origin{0, 0};
+      ClientToScreen(h, &origin);
+      display::Rect area = hl::SurfaceClientArea(SurfaceOf(h));
+      if (c.captioned) {
+        EXPECT_EQ(area.x, origin.x - window.left);
+        EXPECT_EQ(area.y, origin.y - window.top);
+        EXPECT_EQ(area.width, client.right);
+        EXPECT_EQ(area.height, client.bottom);
+      } else {
+        EXPECT_EQ(area.x, 0);
+        EXPECT_EQ(area.y, 0);
+        EXPECT_EQ(area.width, window.right - window.left);
+        EXPECT_EQ(area.height, window.bottom - window.top);
+      }
+    }
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(WinPosTest, SurfacesFollowTheirWindows) {
   HWND owner = MakeTop("owner", WS_OVERLAPPED | WS_SYSMENU, 10, 20, 200, 100);
   HWND owned = CreateWindowEx(0, "Rec", "owned", WS_POPUP | WS_CAPTION, 30, 40, 100, 50, owner, nullptr, nullptr, nullptr);

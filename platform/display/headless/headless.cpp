@@ -26,6 +26,7 @@ constexpr int kMaxScreen = 16384;
 struct HeadlessSurface : Surface {
   Rect frame{};
   ManagerState wm;  // shown, mapped and iconic as the simulated window manager has them
+  Rect client{};    // SetClientArea's (the simulated manager frames nothing)
   bool popup = false;
   HeadlessSurface *owner = nullptr;
   std::string title;
@@ -211,6 +212,10 @@ class HeadlessDisplay : public Backend {
     EventType a = NoteWmState(&s->wm, ManagerState::WmState::Iconic);
     EventType b = NoteMapped(&s->wm, false);
     Report(s, a != EventType::None ? a : b);
+  }
+
+  void SetClientArea(Surface *surface, const Rect &client) override {
+    if (HeadlessSurface *s = Cast(surface)) s->client = client;
   }
 
   Pixels SurfacePixels(Surface *surface) override {
@@ -577,6 +582,11 @@ bool SurfaceVisible(Surface *surface) {
 bool SurfaceIconic(Surface *surface) {
   auto *s = Find(surface);
   return s && s->wm.iconic;
+}
+
+Rect SurfaceClientArea(Surface *surface) {
+  auto *s = Find(surface);
+  return s ? s->client : Rect{0, 0, 0, 0};
 }
 
 bool SurfacePopup(Surface *surface) {

@@ -53,6 +53,7 @@ Rect SurfaceFrame(Surface *surface);
 bool SurfaceVisible(Surface *surface);  // shown by ShowSurface (an iconic surface stays shown)
 bool SurfaceIconic(Surface *surface);   // iconic by the manager's word
 bool SurfacePopup(Surface *surface);
+Rect SurfaceClientArea(Surface *surface);  // as SetClientArea last gave it
 std::string SurfaceTitle(Surface *surface);
 Surface *SurfaceOwner(Surface *surface);
 // The icon given by SetIcon (ARGB, width * height), empty when none.
