@@ -903,7 +903,9 @@ class X11Display : public Backend {
       case ConfigureNotify: {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
         if (!ev.xconfigure.send_event && s->parent != root_) {
-          // A real event is relative to the parent: here a window manager's frame.
+          // A real event is relative to the parent: here a window manager's frame, which may
+          // have just taken its title away or given one.
+          MeasureFrame(s);
           Window child;
           XTranslateCoordinates(dpy_, s->window, root_, 0, 0, &x, &y, &child);
         }
@@ -929,10 +931,11 @@ class X11Display : public Backend {
         s->parent = ev.xreparent.parent;
         if (s->parent == root_)
           SetFramed(s, false);
-        else if (!s->extentsKnown)
-          SetFramed(s, FrameHasTitle(s));
+        else
+          MeasureFrame(s);
         return false;
       case MapNotify: {
+        if (s->parent != root_) MeasureFrame(s);  // the frame as the manager shows it
         EventType change = NoteMapped(&s->wm, true);
         if (s->focusPending && !s->wm.iconic) {
           s->focusPending = false;
@@ -1052,8 +1055,14 @@ class X11Display : public Backend {
     if (data) XFree(data);
   }
 
-  // Without EWMH's extents: the frame measured, the manager's window below the root that holds
-  // ours against the X window's own place.
+  // A manager without EWMH's extents: its frame measured again whenever it may have changed
+  // (made, mapped, our window moved within it).
+  void MeasureFrame(X11Surface *s) {
+    if (!s->extentsKnown) SetFramed(s, FrameHasTitle(s));
+  }
+
+  // The frame measured: the manager's window below the root that holds ours, against the X
+  // window's own place.
   bool FrameHasTitle(X11Surface *s) {
     Window w = s->window, rootReturn = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
