@@ -139,6 +139,9 @@ check_modal Tavrik Return message-box
 
 # ---- A click activates ----
 
+# The program has taken its activation back from the message box (a slow one could take the
+# keyboard from the xmessage after the manager has given it to it).
+caption_shows "$active_caption" before-other
 window_geometry "$wid"
 e2e_spawn xmessage -title "Another program" -geometry 300x120+$((win_x + win_w - 150))+$((win_y + win_h - 80)) \
   "another program" 2>/dev/null
