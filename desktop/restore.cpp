@@ -4,7 +4,10 @@
 #include "tavrik.h"
 #include "progman.h"
 #include "desktop.h"
+#include "search.h"
+#include "statusbar.h"
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,13 +18,15 @@ static const int ReplayButtons[] = {IDC_SEARCH, IDC_ADDFILES, IDC_ABOUT, IDC_DEL
                                     IDC_RESTOREDESKTOP, IDC_LAUNCH};
 
 // A decimal number at the start of a field, blanks and a sign allowed; 0 when the value does
-// not fit the range given.
-static int ReadNumber(const char *field, long low, long high, long *value)
+// not fit the range given (a number too long for any range among them).
+static int ReadNumber(const char *field, long long low, long long high, long long *value)
 {
-    long number = strtol(field, NULL, 10);
+    long long number;
 
+    errno = 0;
+    number = strtoll(field, NULL, 10);
     *value = number;
-    return number >= low && number <= high;
+    return errno != ERANGE && number >= low && number <= high;
 }
 
 // Copies a field of the given length, without its first and last character when quoted; 0
@@ -44,7 +49,7 @@ int ParseGroupLine(const char *line, RestoreGroup *group)
 {
     int firstComma = IndexOfChar(line, ',');
     int secondComma;
-    long count;
+    long long count;
 
     group->Name[0] = '\0';
     group->ItemCount = 0;
@@ -61,8 +66,21 @@ int ParseGroupLine(const char *line, RestoreGroup *group)
     return 1;
 }
 
-// The nine fields of an item line. 0 for a line with fewer fields, or a text longer than 259
-// characters.
+// The ranges of the five numbers of an item line. A position or an icon index is any 32-bit
+// value, written signed or, as older files may hold it, unsigned; the hot key is unsigned; the
+// minimized flag is 0 or 1.
+static const struct {
+    long long low, high;
+} ItemNumberRanges[5] = {
+    {-2147483647LL - 1, 4294967295LL},
+    {-2147483647LL - 1, 4294967295LL},
+    {-2147483647LL - 1, 4294967295LL},
+    {0, 4294967295LL},
+    {0, 1},
+};
+
+// The nine fields of an item line. 0 for a line with fewer fields, a text longer than 259
+// characters, or a number out of its field's range: a number is never cut to fit.
 int ParseItemLine(const char *line, AppEntry *entry)
 {
     static const struct {
@@ -74,7 +92,7 @@ int ParseItemLine(const char *line, AppEntry *entry)
         {offsetof(AppEntry, StartupDir), 0},
         {offsetof(AppEntry, IconPath), 0},
     };
-    long numbers[5];
+    long long numbers[5];
     int position = 0, length, k;
 
     for (k = 0; k < 4; k++) {
@@ -88,7 +106,8 @@ int ParseItemLine(const char *line, AppEntry *entry)
         length = IndexOfChar(line + position, ',');
         if (k < 4 && line[position + length] != ',')
             return 0;
-        ReadNumber(line + position, -2147483647L - 1, 4294967295L, &numbers[k]);
+        if (!ReadNumber(line + position, ItemNumberRanges[k].low, ItemNumberRanges[k].high, &numbers[k]))
+            return 0;
         position += length + 1;
     }
     entry->XPos = (DWORD)numbers[0];
@@ -156,13 +175,52 @@ static void EnableReplayButtons(HWND mainWindow, BOOL enable)
         EnableWindow(GetDlgItem(mainWindow, ReplayButtons[k]), enable);
 }
 
+// Says which items and groups a refused item leaves out: the group's items from the refused one
+// on, and the groups chosen after it.
+static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j, const AppEntry *item,
+                              char *message)
+{
+    int m, later = 0;
+    int length;
+
+    for (m = k + 1; m < count && table[m].Setting != RESTORE_END; m++) {
+        if (table[m].Setting != RESTORE_SKIP)
+            later++;
+    }
+    length = wsprintf(message,
+                      "Could not add program.\n\nThe group \"%s\" was restored without %d of its %d items, from "
+                      "\"%s\" on.",
+                      table[k].Name, table[k].ItemCount - j, table[k].ItemCount,
+                      item->Name[0] != '\0' ? item->Name : item->CommandLine);
+    if (later == 1)
+        lstrcpy(message + length, " The group chosen after it was not restored.");
+    else if (later > 1)
+        wsprintf(message + length, " The %d groups chosen after it were not restored.", later);
+    ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
+}
+
+// The replay takes no input; its progress is painted on the status line at once.
+static void ShowRestoreProgress(const char *format, const RestoreGroup *group, int done)
+{
+    char name[41];
+    char text[128];
+
+    lstrcpyn(name, group->Name, sizeof(name));
+    wsprintf(text, format, name, done, (int)group->ItemCount);
+    SetWindowText(StatusLine, text);
+    UpdateWindow(StatusLine);
+}
+
 // The second pass: each chosen group made (after the offer to delete one of the same name) and
-// its items added. It ends at the first group or item that Program Manager refuses.
+// its items added. It ends at the first group or item that Program Manager refuses, and says
+// what was left out.
 void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
 {
     AppEntry item;
+    char progress[64];
     int k, j, failed = 0;
 
+    LoadString(ProgramInstance, IDS_RESTORING, progress, sizeof(progress));
     rewind(file);
     ReadLine(file, line);
     for (k = 0; k < count && table[k].Setting != RESTORE_END && !failed; k++) {
@@ -177,6 +235,7 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
                 ShowMessage("Could not create group.", MB_ICONEXCLAMATION | MB_OK);
                 return;
             }
+            ShowRestoreProgress(progress, &table[k], 0);
         }
         for (j = 0; j < table[k].ItemCount && !failed; j++) {
             ReadLine(file, line);
@@ -185,8 +244,10 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
             ZeroMemory(&item, sizeof(item));
             ParseItemLine(line, &item);
             if (!ExecAddItem(&item, message)) {
-                ShowMessage("Could not add program.", MB_ICONEXCLAMATION | MB_OK);
+                ReportRefusedItem(table, count, k, j, &item, message);
                 failed = 1;
+            } else {
+                ShowRestoreProgress(progress, &table[k], j + 1);
             }
         }
     }
@@ -250,9 +311,14 @@ void RestoreDesktop(HWND mainWindow)
             if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
                                (LPARAM)table) == 1) {
                 EnableReplayButtons(mainWindow, FALSE);
+                // The closed dialog's place and the greyed buttons show before the replay.
+                UpdateWindow(mainWindow);
                 ReplayGroups(mainWindow, file, line, table, count, message);
+                SetWindowText(StatusLine, ReadyText);
+                LastHelpId = NO_HELP_ID;
             }
             EnableReplayButtons(mainWindow, TRUE);
+            ShowFoundSelection(mainWindow);
             RefreshGroups(mainWindow);
             BringWindowToTop(mainWindow);
         }
@@ -263,7 +329,8 @@ void RestoreDesktop(HWND mainWindow)
     fclose(file);
 }
 
-/* The choice dialog: one row per group of the file, its setting changed by a double click. */
+/* The choice dialog: one row per group of the file, its setting changed by a double click, or by
+ * Space or Enter on the focused row. */
 
 static int RestoreRowCount(const RestoreGroup *table)
 {
@@ -347,6 +414,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             return FALSE;
         DrawRestoreRow((const DRAWITEMSTRUCT *)lParam);
         return TRUE;
+    case WM_VKEYTOITEM:
+        if (LOWORD(wParam) != VK_SPACE)
+            return FALSE;
+        ToggleRestoreSetting((HWND)lParam);
+        return -2;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_GROUP:
@@ -355,6 +427,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             ToggleRestoreSetting((HWND)lParam);
             return TRUE;
         case IDOK:
+            // Enter on a row of the list changes it; Restore itself ends the dialog.
+            if (GetFocus() == GetDlgItem(dialog, IDC_GROUP) && SendMessage(GetFocus(), LB_GETCOUNT, 0, 0) > 0) {
+                ToggleRestoreSetting(GetFocus());
+                return TRUE;
+            }
             EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL:

@@ -148,12 +148,7 @@ rows_without_focus() {
 # of its name), and measures the rows.
 open_choice() {
   local shot=$1
-  xdotool key alt+r
-  wait_dialog Open "after Alt+R" >/dev/null || exit 1
-  type_over "$(platform_path "$save_file")"
-  xdotool key Return
-  choice=$(wait_dialog "$choice_title" "after the open dialog") || exit 1
-  client_origin "$choice" "$(ux 202)" "$(uy 136)"
+  open_restore_choice "$save_file"
   xdotool key Tab
   settled_screenshot "$shot" 'rows_without_focus "$shot"'
   measure_rows "$art/$shot.png" 3
@@ -176,9 +171,10 @@ double_click_row() {
   settled_screenshot "$shot" '[ "$(screen_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
   read_rows "$art/$shot.png"
 }
-# Restore (Enter: the default button) ends the choice dialog.
+# Restore ends the choice dialog: from the list (where a double click leaves the focus, and
+# where Enter changes the row), Tab to Restore, then Enter.
 press_restore() {
-  xdotool key Return
+  xdotool key Tab Return
   e2e_wait_gone "$choice_title" || e2e_fail "the choice dialog stayed after Enter"
 }
 
@@ -256,20 +252,7 @@ menu_before=$(menu_text) || e2e_fail "python3-xdg could not read the menu"
 start_tavrik
 wait_main_window
 save_file="$work/Desktop gesichert.sav"
-xdotool key alt+a
-wait_dialog "Save As" "after Alt+A" >/dev/null || exit 1
-settled_screenshot save-dialog
-type_over "$(platform_path "$save_file")"
-settled_screenshot save-dialog-typed
-xdotool key Return
-e2e_wait_gone "Save As" || e2e_fail "the save dialog stayed after Enter"
-for ((i = 0; i < 200; i++)); do
-  [ -f "$save_file" ] && break
-  sleep 0.05
-done
-[ -f "$save_file" ] || fail_with_log "Save Desktop wrote no $save_file"
-e2e_wait_focus "$wid" 10 || fail_with_log "the main window did not get the keyboard focus back after the save"
-no_message_box save-message "after the save"
+save_desktop_to "$save_file"
 # The header line, then each group's contents text in the order of the group names, every LF
 # written as CR LF; nothing else. The file was written beside its target and renamed: no
 # other file is left in the folder.

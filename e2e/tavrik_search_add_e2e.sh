@@ -5,7 +5,8 @@
 #     name that is no program too, no .txt file); the counters, and in the icon view each row's
 #     own icon, say so by their pixels; a double click selects none, then all, then none again,
 #     and clicking the rows one by one counts them;
-#   - Launch! starts the one program found, in its own folder;
+#   - Launch! starts the one program found, in its own folder, and exactly the one found under
+#     "Program Files" when a program "Program" stands beside that folder;
 #   - Add Files adds every entry found to a new group at once: the desktop menu, the probe's
 #     group names and contents text, and desktop-file-validate all agree;
 #   - with Confirm each, one entry goes through the add dialog and its Details, where all nine
@@ -26,54 +27,6 @@ e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
 
 # Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
 icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
-
-# One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
-# Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
-entry_value() {
-  "$xdg_python" - "$1" "$2" <<'PY'
-import sys
-path, wanted = sys.argv[1], sys.argv[2]
-group, values = None, {}
-for line in open(path, encoding="utf-8").read().split("\n"):
-    if line.startswith("["):
-        group = line
-    elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
-        key, value = line.split("=", 1)
-        values[key.rstrip()] = value.lstrip()
-if wanted not in values:
-    sys.exit(1)
-escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
-raw, text, i = values[wanted], "", 0
-while i < len(raw):
-    if raw[i] == "\\" and i + 1 < len(raw) and raw[i + 1] in escapes:
-        text += escapes[raw[i + 1]]
-        i += 2
-    else:
-        text += raw[i]
-        i += 1
-if wanted != "Exec":
-    print(text)
-    sys.exit(0)
-args, arg, quoted, started, i = [], "", False, False, 0
-while i < len(text):
-    c = text[i]
-    if quoted and c == "\\" and i + 1 < len(text) and text[i + 1] in '"`$\\':
-        arg += text[i + 1]
-        i += 1
-    elif c == '"':
-        quoted, started = not quoted, True
-    elif c == " " and not quoted:
-        if started or arg:
-            args.append(arg)
-        arg, started = "", False
-    else:
-        arg += c
-    i += 1
-if started or arg:
-    args.append(arg)
-print("\n".join(args))
-PY
-}
 
 # desktop-file-validate on FILE: exit code 0 and no error or warning.
 validate() {
@@ -126,6 +79,13 @@ mkdir -p "$launch_dir"
 printf '#!/bin/sh\npwd > started.txt\n' >"$launch_dir/start.sh"
 chmod 755 "$launch_dir/start.sh"
 printf 'no script\n' >"$launch_dir/notes.txt"
+# A program found under "Program Files" beside a program "Program": Launch! starts the one found.
+pf_dir="$E2E_TMP/pf"
+mkdir -p "$pf_dir/Program Files/App"
+for file in "Program" "Program Files/App/app.exe"; do
+  printf '#!/bin/sh\nprintf "%%s" "$0" > "%s/started.txt"\n' "$pf_dir" >"$pf_dir/$file"
+  chmod 755 "$pf_dir/$file"
+done
 
 write_base_menu
 
@@ -231,6 +191,18 @@ if [ "$i" -ge 200 ]; then
   [ -e "$E2E_TMP/cwd/started.txt" ] && fail_with_log "Launch! started the script in Tavrik's own folder"
   fail_with_log "Launch! did not start the script in its folder (started.txt: $(cat "$launch_dir/started.txt" 2>/dev/null))"
 fi
+# The one program found under "Program Files" is started, not "Program" beside that folder.
+search_by_keys "$(platform_path "$pf_dir")" '*.EXE'
+wait_screen found-program-files '[ "$found" = "$one" ] && [ "$sel" = "$found" ]'
+xdotool key alt+l
+for ((i = 0; i < 200; i++)); do
+  [ -s "$pf_dir/started.txt" ] && break
+  sleep 0.05
+done
+started=$(cat "$pf_dir/started.txt" 2>/dev/null)
+[ "$started" = "$pf_dir/Program Files/App/app.exe" ] ||
+  fail_with_log "Launch! of Program Files\\App\\app.exe started: ${started:-nothing}"
+no_message_box launch-program-files-message "after Launch! of app.exe"
 echo "launch: ok"
 
 # ---- 3. Every entry found added to a new group at once ----

@@ -147,16 +147,17 @@ e2e_spawn xmessage -title "Another program" -geometry 300x120+$((win_x + win_w -
   "another program" 2>/dev/null
 other_pid=$E2E_LAST_PID
 other=$(e2e_wait_window "Another program" 10) || fail_with_log "$wm: no xmessage window"
-# A new window that the manager does not focus by itself is clicked once.
+# A new window that the manager does not focus by itself (the keyboard and the active window
+# both) is clicked once.
 for ((i = 0; i < 40; i++)); do
-  [ "$(active_window)" = "$other" ] && break
+  [ "$(active_window)" = "$other" ] && [ "$(focus_window)" = "$other" ] && break
   sleep 0.05
 done
 # A point of the xmessage clear of ours: xwininfo's place, as xdotool counts a decorated
 # window's frame twice.
 read -r ox oy ow oh < <(place_of "$other")
 other_x=$((ox + ow - 20)) other_y=$((oy + oh - 20))
-[ "$(active_window)" = "$other" ] || xdotool mousemove "$other_x" "$other_y" click 1
+[ "$(active_window)" = "$other" ] && [ "$(focus_window)" = "$other" ] || xdotool mousemove "$other_x" "$other_y" click 1
 wait_for "[ \"\$(active_window)\" = $other ] && above $other $wid" other-active "the xmessage did not become active"
 caption_shows "$inactive_caption" other-active
 # A click on a label of ours ("Program Manager Group", at 7, 99) brings Tavrik back.

@@ -19,6 +19,8 @@ typedef struct Groups {
 
 extern Groups GroupTable;
 
+char *GetProgmanText(const char *group, char *buffer, int size);
+void FreeProgmanText(char *text, const char *buffer);
 void RefreshGroups(HWND mainWindow);
 void FillGroupCombo(HWND mainWindow);
 short FindGroup(const char *name);
@@ -28,6 +30,7 @@ char *CopyBounded(char *destination, const char *source, int count);
 
 int ExecCreateGroup(HWND window, const char *groupName, char *command, int userGroup);
 int ExecAddItem(const AppEntry *entry, char *command);
+int UncarriedCharacter(const AppEntry *entry);
 int ExecDeleteGroup(const char *groupName, char *command);
 void DeleteChosenGroup(HWND mainWindow);
 

@@ -4,7 +4,19 @@
 #include "search.h"
 #include "progman.h"
 
+#include <string.h>
+
 static WORD TextItemHeight;
+
+// Adds entry k as the list's next item, with k as its item data. The list keeps the entry's
+// path as the item's text too: it draws nothing of it, but a screen reader reads it there.
+void AddFoundItem(HWND files, DWORD k)
+{
+    LRESULT index = SendMessage(files, LB_ADDSTRING, 0, (LPARAM)FoundTable.Entries[k].CommandLine);
+
+    if (index >= 0)
+        SendMessage(files, LB_SETITEMDATA, (WPARAM)index, (LPARAM)k);
+}
 
 void MeasureFoundItem(MEASUREITEMSTRUCT *measure)
 {
@@ -77,6 +89,13 @@ static int SelectedCount(HWND dialog)
     return count > 0 ? (int)count : 0;
 }
 
+// Add Files and Launch follow the found list's selection again, after an operation that
+// enabled or disabled them for its own reasons.
+void ShowFoundSelection(HWND dialog)
+{
+    ShowSelection(dialog, SelectedCount(dialog));
+}
+
 void SelectAllFiles(HWND dialog, int select)
 {
     AllSelected = select;
@@ -136,7 +155,7 @@ void ToggleIconView(HWND dialog)
     SendMessage(files, WM_SETREDRAW, FALSE, 0);
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     for (k = 0; k < FoundTable.Count; k++)
-        SendMessage(files, LB_ADDSTRING, 0, (LPARAM)k);
+        AddFoundItem(files, k);
     for (i = 0; i < count; i++)
         SendMessage(files, LB_SETSEL, TRUE, positions[i]);
     SendMessage(files, LB_SETCARETINDEX, caret, FALSE);
@@ -162,10 +181,25 @@ char *WorkingDirectoryOf(const char *commandLine, char *directory)
     return directory;
 }
 
+// True when the text names an existing file, not a folder.
+static int NamesExistingFile(const char *path)
+{
+    DWORD attributes = GetFileAttributes(path);
+
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Starts the selected entry. A command line that names an existing file as a whole is that
+// file, started by its name and quoted: the platform would otherwise take a shorter part of a
+// path with spaces ("C:\Program" of "C:\Program Files\App\app.exe") for the program when
+// such a file exists. An edited command line with arguments goes as it is.
 void LaunchSelected(HWND dialog)
 {
-    char commandLine[APP_TEXT_SIZE];
+    char commandLine[APP_TEXT_SIZE + 2];
     char directory[MAX_PATH];
+    const char *application = NULL;
+    char *arguments = commandLine;
+    const AppEntry *entry;
     STARTUPINFO startup;
     PROCESS_INFORMATION process;
     int position;
@@ -176,12 +210,22 @@ void LaunchSelected(HWND dialog)
         MessageBeep(MB_OK);
         return;
     }
-    lstrcpy(commandLine, FoundTable.Entries[position].CommandLine);
-    WorkingDirectoryOf(commandLine, directory);
+    entry = &FoundTable.Entries[position];
+    WorkingDirectoryOf(entry->CommandLine, directory);
+    if (NamesExistingFile(entry->CommandLine)) {
+        // A name holding a quote cannot be quoted: the file is named alone, without a command line.
+        application = entry->CommandLine;
+        if (strchr(application, '"') == NULL)
+            wsprintf(commandLine, "\"%s\"", application);
+        else
+            arguments = NULL;
+    } else {
+        lstrcpy(commandLine, entry->CommandLine);
+    }
 
     ZeroMemory(&startup, sizeof(startup));
     startup.cb = sizeof(startup);
-    if (!CreateProcess(NULL, commandLine, NULL, NULL, FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, NULL,
+    if (!CreateProcess(application, arguments, NULL, NULL, FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, NULL,
                        directory[0] != '\0' ? directory : NULL, &startup, &process)) {
         ShowMessage("Failed to execute the selected application", MB_ICONEXCLAMATION | MB_OK);
         return;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +135,8 @@ bool ExecAddItem(const Command &command) {
   values.cmdLine = a[0];
   std::string program, posixProgram;
   std::vector<std::string> args;
-  if (!IsStorableText(values.cmdLine) || !kernel32::ResolveCommandLine(values.cmdLine, &program, &posixProgram, &args))
+  if (!IsStorableText(values.cmdLine) ||
+      !kernel32::ResolveWholeCommandLine(values.cmdLine, &program, &posixProgram, &args))
     return false;
 
   values.name = a.size() > 1 && !a[1].empty() ? a[1] : DefaultItemName(program);
@@ -180,9 +182,17 @@ bool Execute(const Command &command) {
   return false;
 }
 
-// Copies a text with its terminator when it fits; a text that does not fit is not delivered.
+// Copies a text with its terminator when it fits; a text that does not fit is not delivered
+// (ERROR_INSUFFICIENT_BUFFER). Size 0 asks for the size that the text needs, its NUL counted.
 INT Deliver(const std::string &text, LPSTR buffer, INT size) {
-  if (buffer == nullptr || size <= 0 || text.size() + 1 > size_t(size)) {
+  if (size == 0) {
+    if (text.size() + 1 > size_t(INT_MAX)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
+    return INT(text.size() + 1);
+  }
+  if (buffer == nullptr || size < 0 || text.size() + 1 > size_t(size)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -54,9 +54,18 @@ bool NeedsQuoting(std::string_view arg) {
   return arg.find_first_of(" \t\n\"'\\><~|&;$*?#()`=") != std::string_view::npos;
 }
 
+// The shell command that starts "$0" with the arguments after it, exactly as given.
+const char kStartProgram[] = "exec \"$0\" \"$@\"";
+
 }  // namespace
 
-std::string ExecValue(const std::vector<std::string> &argv) {
+std::string ExecValue(const std::vector<std::string> &program) {
+  // GLib's and KDE's readers look for the program under its Exec name before they undo its
+  // '%%', so they find no program whose name holds '%'. Such a program is started by the
+  // shell instead, its name an argument like the others, whose '%%' every reader undoes.
+  std::vector<std::string> argv = program;
+  if (!argv.empty() && argv[0].find('%') != std::string::npos)
+    argv.insert(argv.begin(), {"/bin/sh", "-c", kStartProgram});
   std::string exec;
   for (size_t i = 0; i < argv.size(); i++) {
     const std::string &arg = argv[i];

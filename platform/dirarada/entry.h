@@ -15,7 +15,9 @@ std::string UnescapeValue(std::string_view value);
 
 // The Exec value for a program and its arguments: each argument quoted when it holds a
 // reserved character (or is empty), '"', '`', '$' and '\' escaped inside quotes, '%' doubled;
-// the general escaping of string values is applied on top.
+// the general escaping of string values is applied on top. A program whose name holds '%' is
+// started through "/bin/sh -c 'exec "$0" "$@"'", since the desktops' readers cannot find it by
+// its Exec name.
 std::string ExecValue(const std::vector<std::string> &argv);
 
 // Builds the text of a desktop entry: "[Desktop Entry]" and one "Key=Value" line per pair,

@@ -112,7 +112,8 @@ std::vector<std::string> CheckHealth(const Root &root) {
       auto cmdLine = keys.find("X-Tavrik-CmdLine");
       std::string program, posixProgram;
       std::vector<std::string> args;
-      if (cmdLine != keys.end() && !kernel32::ResolveCommandLine(cmdLine->second, &program, &posixProgram, &args))
+      if (cmdLine != keys.end() &&
+          !kernel32::ResolveWholeCommandLine(cmdLine->second, &program, &posixProgram, &args))
         report(item, "the program no longer exists: " + cmdLine->second);
     }
   }

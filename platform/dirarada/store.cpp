@@ -549,6 +549,17 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
   }
   for (int attempt = 0; attempt < 1000; attempt++) {
     if (k >= kNumberLimit) return false;  // a name of more digits would never be read back
+    std::string item = folder + "/i" + std::to_string(k) + ".desktop";
+    // Another process may have taken the number since this one last looked: its item, and the
+    // icon beside it, are its own. Under the lock, an icon whose item is missing is what an
+    // interrupted add left, and is written over.
+    if (access(item.c_str(), F_OK) == 0) {
+      nextItem.erase(folder);
+      std::vector<unsigned> numbers = ItemNumbers(root, group.id);
+      k = numbers.empty() ? k + 1 : std::max(k + 1, numbers.back() + 1);
+      continue;
+    }
+    if (errno != ENOENT) return false;
     std::string icon;
     if (launch.iconArgb.size() == 32 * 32) {
       if (!MakeFolders(root.Icons(), root.common)) return false;
@@ -557,19 +568,19 @@ bool AddItem(const Root &root, const Group &group, const ItemValues &values, con
       if (!WritePng(icon, launch.iconArgb, FileMode(root), root.common)) return false;
     }
     Step("item");
-    WriteResult written = WriteAtomically(folder + "/i" + std::to_string(k) + ".desktop",
-                                          ItemText(group.id, k, values, launch, icon), FileMode(root), true,
-                                          root.common);
+    WriteResult written =
+        WriteAtomically(item, ItemText(group.id, k, values, launch, icon), FileMode(root), true, root.common);
     if (written == WriteResult::Written) {
       nextItem[folder] = k + 1;
       NoteChange(root, group.id);
       return true;
     }
-    if (!icon.empty()) unlink(icon.c_str());
-    nextItem.erase(folder);
-    if (written == WriteResult::Failed) return false;
-    std::vector<unsigned> numbers = ItemNumbers(root, group.id);
-    k = numbers.empty() ? k + 1 : std::max(k + 1, numbers.back() + 1);
+    // Only a failed write leaves an icon that is this process's alone; an item that appeared
+    // meanwhile keeps the icon of its number.
+    if (written == WriteResult::Failed) {
+      if (!icon.empty()) unlink(icon.c_str());
+      return false;
+    }
   }
   return false;
 }

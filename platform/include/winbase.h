@@ -209,6 +209,11 @@ BOOL WINAPI DeleteFile(LPCSTR lpFileName);
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 BOOL WINAPI MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 BOOL WINAPI MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+#define REPLACEFILE_WRITE_THROUGH 0x00000001
+#define REPLACEFILE_IGNORE_MERGE_ERRORS 0x00000002
+#define REPLACEFILE_IGNORE_ACL_ERRORS 0x00000004
+BOOL WINAPI ReplaceFile(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName, LPCSTR lpBackupFileName,
+                        DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved);
 #define FindFirstFileA FindFirstFile
 #define FindNextFileA FindNextFile
 #define GetCurrentDirectoryA GetCurrentDirectory
@@ -222,6 +227,7 @@ BOOL WINAPI MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dw
 #define DeleteFileA DeleteFile
 #define MoveFileA MoveFile
 #define MoveFileExA MoveFileEx
+#define ReplaceFileA ReplaceFile
 
 /* Handles and processes */
 BOOL WINAPI CloseHandle(HANDLE hObject);
@@ -273,6 +279,8 @@ BOOL WINAPI CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                           LPPROCESS_INFORMATION lpProcessInformation);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 DWORD WINAPI GetCurrentProcessId(void);
+#define SYNCHRONIZE 0x00100000L
+HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 #define CreateProcessA CreateProcess
 
 #ifdef __cplusplus

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "kernel32/paths.h"
 
 namespace kernel32 {
@@ -165,8 +167,12 @@ std::string ProgramToken(std::string_view line, std::string_view *rest) {
   return token;
 }
 
-bool ResolveCommandLine(std::string_view line, std::string *program, std::string *posixProgram,
-                        std::vector<std::string> *args) {
+namespace {
+
+// The command line's program by the platform's rule (shortest prefix first) or the whole line
+// first (longest prefix first).
+bool Resolve(std::string_view line, bool longestFirst, std::string *program, std::string *posixProgram,
+             std::vector<std::string> *args) {
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string_view::npos) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -178,11 +184,11 @@ bool ResolveCommandLine(std::string_view line, std::string *program, std::string
   size_t firstBlank = whole.find_first_of(" \t");
   const bool quoted = whole.substr(0, firstBlank).find('"') != std::string_view::npos;
 
-  DWORD firstError = 0, error = 0;
+  DWORD error = 0;
   std::string found;
-  if (quoted || FindProgram(token, &found, &firstError)) {
-    if (quoted && !FindProgram(token, &found, &firstError)) {
-      SetLastError(firstError);
+  if (quoted || firstBlank == std::string_view::npos) {
+    if (!FindProgram(token, &found, &error)) {
+      SetLastError(error);
       return false;
     }
     *program = token;
@@ -190,24 +196,39 @@ bool ResolveCommandLine(std::string_view line, std::string *program, std::string
     *args = SplitArguments(rest);
     return true;
   }
-  // Unquoted with blanks: longer and longer prefixes, each ending at a blank. When none exists,
-  // the error is the one for the whole line, the longest name tried.
-  for (size_t end = firstBlank; end != std::string_view::npos;) {
-    size_t next = whole.find_first_of(" \t", end + 1);
-    std::string candidate(whole.substr(0, next == std::string_view::npos ? whole.size() : next));
-    if (candidate.back() != ' ' && candidate.back() != '\t') {
-      if (FindProgram(candidate, &found, &error)) {
-        *program = candidate;
-        *posixProgram = found;
-        *args = SplitArguments(next == std::string_view::npos ? std::string_view() : whole.substr(next));
-        return true;
-      }
-      firstError = error;
+  // Unquoted with blanks: the prefixes that end at a blank (or the line's end). When none
+  // exists, the error is the one for the whole line, the longest name tried.
+  std::vector<size_t> ends;
+  for (size_t end = firstBlank; end != std::string_view::npos; end = whole.find_first_of(" \t", end + 1))
+    if (!IsBlank(whole[end - 1])) ends.push_back(end);
+  if (!IsBlank(whole.back())) ends.push_back(whole.size());
+  const size_t longest = ends.back();
+  if (longestFirst) std::reverse(ends.begin(), ends.end());
+  DWORD wholeError = ERROR_FILE_NOT_FOUND;
+  for (size_t end : ends) {
+    std::string candidate(whole.substr(0, end));
+    if (FindProgram(candidate, &found, &error)) {
+      *program = candidate;
+      *posixProgram = found;
+      *args = SplitArguments(whole.substr(end));
+      return true;
     }
-    end = next;
+    if (end == longest) wholeError = error;
   }
-  SetLastError(firstError);
+  SetLastError(wholeError);
   return false;
+}
+
+}  // namespace
+
+bool ResolveCommandLine(std::string_view line, std::string *program, std::string *posixProgram,
+                        std::vector<std::string> *args) {
+  return Resolve(line, false, program, posixProgram, args);
+}
+
+bool ResolveWholeCommandLine(std::string_view line, std::string *program, std::string *posixProgram,
+                             std::vector<std::string> *args) {
+  return Resolve(line, true, program, posixProgram, args);
 }
 
 }  // namespace kernel32

@@ -29,4 +29,11 @@ std::string ProgramToken(std::string_view line, std::string_view *rest);
 bool ResolveCommandLine(std::string_view line, std::string *program, std::string *posixProgram,
                         std::vector<std::string> *args);
 
+// The same, but an unquoted command line with blanks is tried whole first, then shorter and
+// shorter: the longest prefix ending at a blank that names an existing file is the program.
+// For a command line that is a path with spaces and no quotes, as a program's own records
+// keep them, so that "c:\program files\app.exe" is never taken for "c:\program".
+bool ResolveWholeCommandLine(std::string_view line, std::string *program, std::string *posixProgram,
+                             std::vector<std::string> *args);
+
 }  // namespace kernel32

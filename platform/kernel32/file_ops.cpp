@@ -1,5 +1,6 @@
-// Whole-file operations: DeleteFile, MoveFile and MoveFileEx, GetTempFileName. MoveFileEx moves
-// within one file system only (no MOVEFILE_COPY_ALLOWED) and delays nothing until a restart.
+// Whole-file operations: DeleteFile, MoveFile and MoveFileEx, ReplaceFile, GetTempFileName.
+// MoveFileEx moves within one file system only (no MOVEFILE_COPY_ALLOWED) and delays nothing
+// until a restart. ReplaceFile makes no backup file and replaces regular files only.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -149,6 +150,73 @@ extern "C" BOOL WINAPI MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileNam
       SetLastError(ErrorFromErrno(errno));
       return FALSE;
     }
+  }
+  return TRUE;
+}
+
+// The replacement takes the replaced file's name and what it keeps of its identity here: its
+// owner, group and permissions. Failing before the rename, both files keep their names and
+// contents; an owner that cannot be given (only the superuser gives files away) fails the call
+// with ERROR_ACCESS_DENIED unless REPLACEFILE_IGNORE_MERGE_ERRORS says to go on without it.
+extern "C" BOOL WINAPI ReplaceFile(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName, LPCSTR lpBackupFileName,
+                                   DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved) {
+  constexpr DWORD kKnownFlags =
+      REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+  if (!lpReplacedFileName || !lpReplacementFileName || lpBackupFileName || lpExclude || lpReserved ||
+      (dwReplaceFlags & ~kKnownFlags)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string replaced, replacement;
+  if (!PlatformToPosix(lpReplacedFileName, &replaced) || !PlatformToPosix(lpReplacementFileName, &replacement))
+    return FALSE;
+  struct stat old, fresh;
+  if (lstat(replaced.c_str(), &old) != 0) {
+    SetLastError(ErrorFromErrno(errno, replaced));
+    return FALSE;
+  }
+  if (lstat(replacement.c_str(), &fresh) != 0) {
+    SetLastError(ErrorFromErrno(errno, replacement));
+    return FALSE;
+  }
+  // Regular files only, two of them, and the caller must be able to write the replaced one.
+  if (!S_ISREG(old.st_mode) || !S_ISREG(fresh.st_mode) || IsReadOnlyFile(old) ||
+      access(replaced.c_str(), W_OK) != 0 || (old.st_dev == fresh.st_dev && old.st_ino == fresh.st_ino)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (old.st_dev != fresh.st_dev) {
+    SetLastError(ERROR_NOT_SAME_DEVICE);
+    return FALSE;
+  }
+  int fd = open(replacement.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno, replacement));
+    return FALSE;
+  }
+  const bool ignoreMerge = dwReplaceFlags & REPLACEFILE_IGNORE_MERGE_ERRORS;
+  bool merged = (old.st_uid == fresh.st_uid && old.st_gid == fresh.st_gid) ||
+                fchown(fd, old.st_uid, old.st_gid) == 0 || ignoreMerge;
+  // After the owner, which may clear the set-id bits.
+  merged = merged && (fchmod(fd, old.st_mode & 07777) == 0 || ignoreMerge);
+  const bool synced = merged && (!(dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) || fsync(fd) == 0);
+  const int err = errno;
+  close(fd);
+  if (!merged) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!synced) {
+    SetLastError(ErrorFromErrno(err, replacement));
+    return FALSE;
+  }
+  if (rename(replacement.c_str(), replaced.c_str()) != 0) {
+    SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+    return FALSE;
+  }
+  if ((dwReplaceFlags & REPLACEFILE_WRITE_THROUGH) && !SyncPath(ParentOf(replaced), true)) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
   }
   return TRUE;
 }

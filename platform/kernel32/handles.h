@@ -8,7 +8,7 @@
 
 namespace kernel32 {
 
-enum class HandleKind { kFind, kProcess, kThread };
+enum class HandleKind { kFind, kProcess, kThread, kOpenedProcess };
 
 // What a handle refers to. CloseHandle closes an object only if it says it may (find handles
 // are closed by FindClose alone).

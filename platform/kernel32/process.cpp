@@ -1,5 +1,6 @@
 // Processes: CreateProcess (posix_spawn, never a shell), WaitForSingleObject on a process or its
-// thread, GetExitCodeProcess, GetCurrentProcessId. Each child is reaped as soon as it ends by a
+// thread, GetExitCodeProcess, GetCurrentProcessId, and OpenProcess of any process for
+// SYNCHRONIZE only (whether it runs, and a wait for its end). Each child is reaped as soon as it ends by a
 // small waiter thread of its own, so none stays a zombie, whether or not its handles are kept;
 // the waiter owns no windows and touches nothing but the child's own record.
 //
@@ -10,10 +11,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -233,6 +237,40 @@ extern "C" BOOL WINAPI CreateProcess(LPCSTR lpApplicationName, LPSTR lpCommandLi
 
 namespace {
 
+// A process opened by its id: a process file descriptor to wait on where the system has them,
+// else the id, tested now and then.
+struct OpenedProcess : HandleObject {
+  pid_t pid = 0;
+  int pidfd = -1;
+  ~OpenedProcess() override {
+    if (pidfd >= 0) close(pidfd);
+  }
+};
+
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+DWORD WaitForOpenedProcess(OpenedProcess *process, DWORD milliseconds) {
+  if (process->pidfd >= 0) {
+    pollfd p = {process->pidfd, POLLIN, 0};
+    int timeout = milliseconds == INFINITE ? -1 : int(std::min<DWORD>(milliseconds, INT32_MAX));
+    int r;
+    do {
+      r = poll(&p, 1, timeout);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return WAIT_FAILED;
+    }
+    return r > 0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (ProcessRuns(process->pid)) {
+    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= until) return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WAIT_OBJECT_0;
+}
+
 Child *ChildOf(HANDLE h) {
   HandleKind kind;
   if (!KindOfHandle(h, &kind) || (kind != HandleKind::kProcess && kind != HandleKind::kThread)) {
@@ -245,6 +283,9 @@ Child *ChildOf(HANDLE h) {
 }  // namespace
 
 extern "C" DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  HandleKind kind;
+  if (KindOfHandle(hHandle, &kind) && kind == HandleKind::kOpenedProcess)
+    return WaitForOpenedProcess(Lookup<OpenedProcess>(hHandle, kind), dwMilliseconds);
   Child *child = ChildOf(hHandle);
   if (!child) return WAIT_FAILED;
   std::unique_lock<std::mutex> g(child->lock);
@@ -271,4 +312,29 @@ extern "C" BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 
 extern "C" DWORD WINAPI GetCurrentProcessId(void) {
   return static_cast<DWORD>(getpid());
+}
+
+// Any process of the system, for SYNCHRONIZE: the handle is signalled when the process ends.
+// No process of that id: ERROR_INVALID_PARAMETER, as the platform fails it.
+extern "C" HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId) {
+  if (dwDesiredAccess != SYNCHRONIZE || bInheritHandle) {
+    SetLastError(dwDesiredAccess != SYNCHRONIZE ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+    return NULL;
+  }
+  const pid_t pid = static_cast<pid_t>(dwProcessId);
+  if (pid <= 0 || static_cast<DWORD>(pid) != dwProcessId || !ProcessRuns(pid)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return NULL;
+  }
+  auto process = std::make_shared<OpenedProcess>();
+  process->pid = pid;
+#ifdef SYS_pidfd_open
+  process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (process->pidfd < 0 && errno == ESRCH) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return NULL;
+  }
+  if (process->pidfd >= 0) fcntl(process->pidfd, F_SETFD, FD_CLOEXEC);
+#endif
+  return AddHandle(HandleKind::kOpenedProcess, process);
 }

@@ -115,6 +115,30 @@ class StoreTest : public ::testing::Test {
     return buffer.data();
   }
 
+  // A program at `path` (below the test's folder) that records its own name and arguments.
+  void MakeRecorder(const fs::path &path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > " << Quote((top_ / "out/args").string())
+                        << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  // Starts a desktop entry as GLib's desktops do (or by another launcher) and gives the
+  // arguments that the recording program received (its own name first where it records it).
+  std::vector<std::string> LaunchedArguments(const fs::path &item,
+                                             const std::string &launcher = "gio launch") {
+    fs::remove(top_ / "out/args");
+    if (RunShell(launcher + " " + Quote(item.string()) + " >/dev/null 2>&1") != 0)
+      return {"<" + launcher + " failed>"};
+    for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
+    usleep(50000);
+    std::string recorded = ReadFile(top_ / "out/args");
+    std::vector<std::string> argv;
+    for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1)
+      argv.push_back(recorded.substr(start, end - start));
+    return argv;
+  }
+
   // Every desktop entry, directory entry and menu file we wrote below the roots.
   std::vector<fs::path> WrittenFiles(const char *extension) const {
     std::vector<fs::path> files;
@@ -173,8 +197,10 @@ TEST(DesktopEntry, ExecQuotingAndValueEscaping) {
       {{"/opt/my prog/run", "two words"}, "\"/opt/my prog/run\" \"two words\""},
       {{"/p", "say \"hi\""}, "/p \"say \\\\\"hi\\\\\"\""},
       {{"/p", "C:\\dir"}, "/p \"C:\\\\\\\\dir\""},
-      {{"/p", "100%", "$HOME", "a;b", "#x", "`id`"}, "/p 100%% \"\\\\$HOME\" \"a;b\" \"#x\" \"\\\\`id\\\\`\""},
+      {{"/p", "100%", "$HOME", "a;b", "#x", "`id`"},
+       "/p 100%% \"\\\\$HOME\" \"a;b\" \"#x\" \"\\\\`id\\\\`\""},
       {{"/p", ""}, "/p \"\""},
+      {{"/x/50%.exe", "5%"}, "/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" /x/50%%.exe 5%%"},
   };
   for (const Case &c : cases) EXPECT_EQ(dirarada::ExecValue(c.argv), c.exec);
 
@@ -216,6 +242,33 @@ TEST_F(StoreTest, CreateAddListContentsDelete) {
   EXPECT_FALSE(Exec("[DeleteGroup(Tools,0)]"));  // unknown group
   EXPECT_FALSE(Exec("[AddItem(" + platformProgram_ + ")]"));  // its target is gone
   EXPECT_TRUE(WrittenFiles(".desktop").empty());
+}
+
+// A buffer too small gets nothing and ERROR_INSUFFICIENT_BUFFER; size 0 gives the size that the
+// text needs, NUL counted, and a buffer of that size gets the whole text.
+TEST_F(StoreTest, TextsTooLongForTheBufferAreSizedOnRequest) {
+  ASSERT_TRUE(Exec("[CreateGroup(Tools,0)][AddItem(" + platformProgram_ + ",Recorder)]"));
+  ASSERT_TRUE(Exec("[CreateGroup(" + std::string(255, 'g') + ",0)]"));
+  const std::string names = "Tools\r\n" + std::string(255, 'g') + "\r\n";
+  const std::string contents = Contents("Tools");
+  struct Case {
+    std::function<INT(LPSTR, INT)> get;
+    std::string text;
+  } cases[] = {
+      {[](LPSTR buffer, INT size) { return ProgmanGetGroupNames(buffer, size); }, names},
+      {[](LPSTR buffer, INT size) { return ProgmanGetProgramNames("Tools", buffer, size); }, contents},
+  };
+  for (const Case &c : cases) {
+    const INT needed = INT(c.text.size() + 1);
+    EXPECT_EQ(c.get(nullptr, 0), needed);
+    std::vector<char> buffer(size_t(needed), 'x');
+    SetLastError(0);
+    EXPECT_EQ(c.get(buffer.data(), needed - 1), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(buffer[0], 'x');  // nothing delivered
+    ASSERT_NE(c.get(buffer.data(), needed), 0);
+    EXPECT_EQ(std::string(buffer.data()), c.text);
+  }
 }
 
 TEST_F(StoreTest, CommandsThatFailStopTheString) {
@@ -363,16 +416,87 @@ TEST_F(StoreTest, CommandLinesRoundTripAndLaunchExactly) {
     return std::stoi(a.stem().string().substr(1)) < std::stoi(b.stem().string().substr(1));
   });
   ASSERT_EQ(items.size(), std::size(cases));
-  for (size_t i = 0; i < items.size(); i++) {
-    fs::remove(top_ / "out/args");
-    ASSERT_EQ(RunShell("gio launch " + Quote(items[i].string()) + " >/dev/null 2>&1"), 0) << items[i];
-    for (int wait = 0; wait < 100 && !fs::exists(top_ / "out/args"); wait++) usleep(20000);
-    usleep(50000);
-    std::string recorded = ReadFile(top_ / "out/args");
+  for (size_t i = 0; i < items.size(); i++)
+    EXPECT_EQ(LaunchedArguments(items[i]), cases[i].argv) << cases[i].arguments;
+}
+
+// The program of an add-item command line is the whole line, else its longest prefix ending
+// at a space that names an existing file: a shorter one beside it ("Program" beside
+// "Program Files") is never taken.
+TEST_F(StoreTest, ItemProgramIsTheLongestExistingPrefix) {
+  struct Case {
+    const char *program, *arguments;
     std::vector<std::string> argv;
-    for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1)
-      argv.push_back(recorded.substr(start, end - start));
-    EXPECT_EQ(argv, cases[i].argv) << cases[i].arguments;
+  } cases[] = {
+      {"pf/Program Files/App/app.exe", "", {}},
+      {"my prog.exe", "", {}},
+      {"pf/Program Files/App/app.exe", " two  words", {"two", "words"}},
+      {"my prog.exe", " \"a b\" c", {"a b", "c"}},
+  };
+  for (const char *file : {"pf/Program", "my", "pf/Program Files/App/app.exe", "my prog.exe"})
+    MakeRecorder(top_ / "bin" / file);
+  ASSERT_TRUE(Exec("[CreateGroup(Spaces,0)]"));
+  std::string bin;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin").c_str(), &bin));
+  for (const Case &c : cases) {
+    std::string cmdLine = bin + "\\" + c.program + c.arguments;
+    std::replace(cmdLine.begin(), cmdLine.end(), '/', '\\');
+    // Unquoted, with the nine values, as Tavrik sends it; quoted where the line holds a quote.
+    std::string command = "[AddItem(" + cmdLine + ",,,0,0,0,,0,0)]";
+    if (cmdLine.find('"') != std::string::npos) {
+      std::string quoted;
+      for (char ch : cmdLine) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      command = "[AddItem(\"" + quoted + "\")]";
+    }
+    ASSERT_TRUE(Exec(command)) << command;
+    // The default name is the found program's, and so is the icon file.
+    std::string name = fs::path(c.program).stem().string(), program = bin + "\\" + c.program;
+    std::replace(program.begin(), program.end(), '/', '\\');
+    EXPECT_NE(Contents("Spaces").find("\"" + name + "\",\"" + cmdLine + "\",," + program + ","),
+              std::string::npos)
+        << cmdLine << "\n"
+        << Contents("Spaces");
+  }
+  if (RunShell("command -v gio >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  for (size_t i = 0; i < std::size(cases); i++) {
+    fs::path item = top_ / ("home/data/applications/tavrik/u1/i" + std::to_string(i + 1) + ".desktop");
+    std::vector<std::string> expected = {(top_ / "bin" / cases[i].program).string()};
+    expected.insert(expected.end(), cases[i].argv.begin(), cases[i].argv.end());
+    EXPECT_EQ(LaunchedArguments(item), expected) << ReadFile(item);
+  }
+}
+
+// A program whose name holds '%' starts with its exact name and arguments from GLib's and
+// KDE's launchers, and its entry passes the validator.
+TEST_F(StoreTest, ProgramNamedWithPercentStartsEverywhere) {
+  const char *programs[] = {"50%.exe", "a=b 100%.sh", "%u"};
+  ASSERT_TRUE(Exec("[CreateGroup(Percent,0)]"));
+  for (const char *name : programs) {
+    MakeRecorder(top_ / "bin" / name);
+    std::string program;
+    ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin" / name).c_str(), &program));
+    ASSERT_TRUE(Exec("[AddItem(\"" + program + " 5% \"\"two words\"\"\")]")) << program;
+  }
+  std::vector<fs::path> items;
+  for (size_t i = 0; i < std::size(programs); i++)
+    items.push_back(top_ / ("home/data/applications/tavrik/u1/i" + std::to_string(i + 1) + ".desktop"));
+  if (RunShell("command -v desktop-file-validate >/dev/null 2>&1") == 0)
+    for (const fs::path &item : items)
+      EXPECT_EQ(RunShell("desktop-file-validate " + Quote(item.string()) + " >/dev/null 2>&1"), 0)
+          << ReadFile(item);
+  if (RunShell("command -v gio >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+  for (size_t i = 0; i < items.size(); i++) {
+    std::vector<std::string> expected = {(top_ / "bin" / programs[i]).string(), "5%", "two words"};
+    EXPECT_EQ(LaunchedArguments(items[i]), expected) << ReadFile(items[i]);
+  }
+  if (RunShell("command -v kioclient5 >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "kioclient5 (kde-cli-tools) is not installed";
+  for (size_t i = 0; i < items.size(); i++) {
+    std::vector<std::string> expected = {(top_ / "bin" / programs[i]).string(), "5%", "two words"};
+    EXPECT_EQ(LaunchedArguments(items[i], "QT_QPA_PLATFORM=offscreen kioclient5 exec"), expected)
+        << ReadFile(items[i]);
   }
 }
 
@@ -432,17 +556,21 @@ TEST_F(StoreTest, ItemIconIsWrittenAsPng) {
   EXPECT_FALSE(fs::exists(png));
 }
 
-// Two processes adding to one group at the same time lose nothing. They are this test program
-// started again, not forked: a fork of a process whose other threads hold locks (the store's
-// refresh thread among them) can leave the child waiting on a lock forever. Each runs
-// StoreChild.AddsItems.
-constexpr int kItemsPerProcess = 25;  // 50 lines fit the 8192-byte contents text
+// Two processes adding to one group at the same time lose nothing: every item with its icon,
+// each process's items in the order it added them. They are this test program started again,
+// not forked: a fork of a process whose other threads hold locks (the store's refresh thread
+// among them) can leave the child waiting on a lock forever. Each runs StoreChild.AddsItems.
+constexpr int kItemsPerProcess = 150;
 
 TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
+  WriteIcon(top_ / "bin/green.ico", 0x00FF00);
+  std::string icon;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/green.ico").c_str(), &icon));
   ASSERT_TRUE(Exec("[CreateGroup(Busy,0)]"));
   std::vector<std::string> environment;
   for (char **e = environ; *e; e++) environment.push_back(*e);
   environment.push_back("TAVRIK_STORE_PROGRAM=" + platformProgram_);
+  environment.push_back("TAVRIK_STORE_ICON=" + icon);
   pid_t children[2];
   for (int c = 0; c < 2; c++) {
     std::vector<std::string> childEnvironment = environment;
@@ -460,8 +588,10 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::string contents = Contents("Busy");
-  EXPECT_NE(contents.find(",50,1\n"), std::string::npos) << contents;
+  std::vector<char> buffer(1 << 20, 0);
+  ASSERT_TRUE(ProgmanGetProgramNames("Busy", buffer.data(), int(buffer.size())));
+  std::string contents = buffer.data();
+  EXPECT_NE(contents.find("," + std::to_string(2 * kItemsPerProcess) + ",1\n"), std::string::npos) << contents;
   for (int c = 0; c < 2; c++) {
     size_t last = 0;
     for (int i = 0; i < kItemsPerProcess; i++) {
@@ -471,17 +601,30 @@ TEST_F(StoreTest, ConcurrentAddsLoseNothing) {
       last = at;
     }
   }
+  // Every item names its own icon, and the icon is there.
+  std::set<std::string> icons;
+  std::vector<fs::path> items = WrittenFiles(".desktop");
+  ASSERT_EQ(items.size(), size_t(2 * kItemsPerProcess));
+  for (const fs::path &item : items) {
+    std::map<std::string, std::string> keys;
+    ASSERT_TRUE(dirarada::ReadDesktopEntry(ReadFile(item), &keys)) << item;
+    EXPECT_TRUE(fs::exists(keys["Icon"])) << item << " names " << keys["Icon"];
+    icons.insert(keys["Icon"]);
+  }
+  EXPECT_EQ(icons.size(), items.size());
 }
 
 // Started by ConcurrentAddsLoseNothing, in the store it names: adds its items to "Busy".
 TEST(StoreChild, AddsItems) {
   const char *child = getenv("TAVRIK_STORE_CHILD");
   const char *program = getenv("TAVRIK_STORE_PROGRAM");
-  if (!child || !program) GTEST_SKIP() << "started only by StoreTest.ConcurrentAddsLoseNothing";
+  const char *icon = getenv("TAVRIK_STORE_ICON");
+  if (!child || !program || !icon) GTEST_SKIP() << "started only by StoreTest.ConcurrentAddsLoseNothing";
   ASSERT_TRUE(ConnectToProgman());
   ASSERT_TRUE(ProgmanExecuteString("[CreateGroup(Busy,0)]", 0));
   for (int i = 0; i < kItemsPerProcess; i++) {
-    std::string command = "[AddItem(" + std::string(program) + ",P" + child + "-" + std::to_string(i) + ")]";
+    std::string command =
+        "[AddItem(" + std::string(program) + ",P" + child + "-" + std::to_string(i) + "," + icon + ",0)]";
     ASSERT_TRUE(ProgmanExecuteString(command.c_str(), 0)) << command;
   }
   DisconnectFromProgman();
@@ -905,9 +1048,15 @@ TEST(ThemeSettings, ValueOfAKeyInItsSection) {
 // each group with exactly its items (by desktop-file id; an absent reader is skipped).
 TEST_F(DesktopTest, DesktopsMenuReadersListEachGroupWithItsItems) {
   setenv("PATH", "/usr/bin:/bin", 1);
+  // A program whose name holds '%' too: GNOME's reader leaves out an item whose program it cannot find.
+  fs::copy_file(program_, top_ / "bin/50%.sh");
+  std::string percent;
+  ASSERT_TRUE(kernel32::PosixToPlatform((top_ / "bin/50%.sh").c_str(), &percent));
   ASSERT_TRUE(Exec("[CreateGroup(Tools,0)][AddItem(" + platformProgram_ + ",One)][AddItem(" + platformProgram_ +
-                   ",Two)][CreateGroup(\"Tom & Jerry\",0)][AddItem(" + platformProgram_ + ",Three)]"));
-  const std::string expected = "Tom & Jerry: tavrik-u2-i1.desktop\nTools: tavrik-u1-i1.desktop, tavrik-u1-i2.desktop\n";
+                   ",Two)][CreateGroup(\"Tom & Jerry\",0)][AddItem(" + platformProgram_ + ",Three)][AddItem(" +
+                   percent + ",Four)]"));
+  const std::string expected =
+      "Tom & Jerry: tavrik-u2-i1.desktop, tavrik-u2-i2.desktop\nTools: tavrik-u1-i1.desktop, tavrik-u1-i2.desktop\n";
   std::ofstream(top_ / "menu.py") << "import sys, xdg.Menu\n"
                                      "for sub in xdg.Menu.parse().getEntries():\n"
                                      "    if isinstance(sub, xdg.Menu.Menu):\n"

@@ -33,12 +33,21 @@ namespace {
 bool Take(const char *function, const char *text) {
   Call call{function, text ? text : ""};
   Fake().calls.push_back(call);
-  return !(Fake().fails && Fake().fails(call));
+  if (Fake().fails && Fake().fails(call)) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  return true;
 }
 
-// Delivers a text whole with its NUL within the size, as the library does, or not at all.
+// Delivers a text whole with its NUL within the size, as the library does, or not at all
+// (ERROR_INSUFFICIENT_BUFFER); size 0 asks for the size that the text needs.
 INT Deliver(const std::string &text, LPSTR buffer, INT size) {
-  if (!buffer || size <= 0 || text.size() + 1 > static_cast<size_t>(size)) return 0;
+  if (size == 0) return static_cast<INT>(text.size() + 1);
+  if (!buffer || size < 0 || text.size() + 1 > static_cast<size_t>(size)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return 1;
 }
@@ -66,6 +75,9 @@ INT WINAPI ProgmanGetGroupNames(LPSTR buffer, INT size) {
 INT WINAPI ProgmanGetProgramNames(LPCSTR group, LPSTR buffer, INT size) {
   if (!Take("GetProgramNames", group)) return 0;
   auto found = Fake().contents.find(group ? group : "");
-  if (found == Fake().contents.end()) return 0;
+  if (found == Fake().contents.end()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
   return Deliver(found->second, buffer, size);
 }

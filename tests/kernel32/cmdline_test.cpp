@@ -63,10 +63,12 @@ class ResolveTest : public ::testing::Test {
   void TearDown() override { kernel32::SetMountInfoForTesting(nullptr); }
 
   // The POSIX program and arguments that a command line resolves to, or "" when it fails.
-  std::string Resolve(const char *line, Args *args = nullptr) {
+  using Resolver = bool (*)(std::string_view, std::string *, std::string *, Args *);
+  std::string Resolve(const char *line, Args *args = nullptr,
+                      Resolver resolve = kernel32::ResolveCommandLine) {
     std::string program, posix;
     Args a;
-    if (!kernel32::ResolveCommandLine(line, &program, &posix, &a)) return "";
+    if (!resolve(line, &program, &posix, &a)) return "";
     if (args) *args = a;
     return posix.substr(dir_.path().size());
   }
@@ -92,6 +94,28 @@ TEST_F(ResolveTest, UnquotedNameWithBlanksTriesEachPrefix) {
   EXPECT_EQ(Resolve(R"("D:\program files\sub dir\program name" arg)", &args),
             "/program files/sub dir/program name");
   EXPECT_EQ(args, Args{"arg"});
+}
+
+// The whole line first, then shorter and shorter prefixes: the longest that exists wins.
+TEST_F(ResolveTest, WholeLineTriesTheLongestPrefixFirst) {
+  const char *line = R"(D:\program files\sub dir\program name arg)";
+  for (const char *file : {"program.exe", "program files/sub.exe", "program files/sub dir/program"})
+    dir_.MakeFile(file, "", 0755);
+  Args args;
+  EXPECT_EQ(Resolve(line, &args, kernel32::ResolveWholeCommandLine), "/program files/sub dir/program");
+  EXPECT_EQ(args, (Args{"name", "arg"}));
+  dir_.MakeFile("program files/sub dir/program name", "", 0755);
+  EXPECT_EQ(Resolve(line, &args, kernel32::ResolveWholeCommandLine), "/program files/sub dir/program name");
+  EXPECT_EQ(args, Args{"arg"});
+  dir_.MakeFile("program files/sub dir/program name arg", "", 0755);
+  EXPECT_EQ(Resolve(line, &args, kernel32::ResolveWholeCommandLine),
+            "/program files/sub dir/program name arg");
+  EXPECT_EQ(args, Args{});
+  // Quoted, only the quoted name counts; the platform's own order is unchanged.
+  EXPECT_EQ(Resolve(R"("D:\program files\sub dir\program" name)", &args, kernel32::ResolveWholeCommandLine),
+            "/program files/sub dir/program");
+  EXPECT_EQ(args, Args{"name"});
+  EXPECT_EQ(Resolve(line), "/program.exe");
 }
 
 TEST_F(ResolveTest, BareNamesAreSearchedInTheCurrentDirectoryAndPath) {
@@ -123,9 +147,11 @@ TEST_F(ResolveTest, Failures) {
       {"no-such-program-anywhere-here", ERROR_FILE_NOT_FOUND},
   };
   for (const Case &c : cases) {
-    SetLastError(0);
-    EXPECT_EQ(Resolve(c.line), "") << c.line;
-    EXPECT_EQ(GetLastError(), c.error) << c.line;
+    for (Resolver resolve : {kernel32::ResolveCommandLine, kernel32::ResolveWholeCommandLine}) {
+      SetLastError(0);
+      EXPECT_EQ(Resolve(c.line, nullptr, resolve), "") << c.line;
+      EXPECT_EQ(GetLastError(), c.error) << c.line;
+    }
   }
 }
 

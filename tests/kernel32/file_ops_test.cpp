@@ -1,4 +1,4 @@
-// DeleteFile, MoveFile and MoveFileEx, GetTempFileName, and GetFileAttributes on devices.
+// DeleteFile, MoveFile and MoveFileEx, ReplaceFile, GetTempFileName, and GetFileAttributes on devices.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +83,68 @@ TEST_F(FileOpsTest, MoveFileExFailures) {
   }
   EXPECT_EQ(Read("Base/new.tmp"), "new");
   EXPECT_EQ(Read("Base/locked.txt"), "locked");
+}
+
+// The replacement takes the replaced file's name, owner and mode; what cannot be done leaves
+// both files as they were.
+TEST_F(FileOpsTest, ReplaceFileKeepsTheReplacedFilesOwnerAndMode) {
+  ASSERT_EQ(chmod(Posix("Base/old.txt").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(Posix("Base/new.tmp").c_str(), 0600), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat(Posix("Base/old.txt").c_str(), &before), 0);
+  ASSERT_TRUE(ReplaceFile("D:\\Base\\old.txt", "D:\\Base\\new.tmp", NULL, REPLACEFILE_WRITE_THROUGH, NULL, NULL));
+  EXPECT_EQ(Read("Base/old.txt"), "new");
+  EXPECT_FALSE(Exists("Base/new.tmp"));
+  ASSERT_EQ(stat(Posix("Base/old.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+
+  struct Case {
+    const char *replaced, *replacement, *backup;
+    DWORD flags, error;
+  } cases[] = {
+      {"D:\\Base\\old.txt", "D:\\Base\\none.tmp", NULL, 0, ERROR_FILE_NOT_FOUND},
+      {"D:\\Base\\none.txt", "D:\\Base\\other.tmp", NULL, 0, ERROR_FILE_NOT_FOUND},
+      {"D:\\Base\\old.txt", "D:\\Base\\other.tmp", "D:\\Base\\old.bak", 0, ERROR_INVALID_PARAMETER},
+      {"D:\\Base\\old.txt", "D:\\Base\\other.tmp", NULL, 0x100, ERROR_INVALID_PARAMETER},
+      {"D:\\Base", "D:\\Base\\other.tmp", NULL, 0, ERROR_ACCESS_DENIED},
+      {"D:\\Base\\locked.txt", "D:\\Base\\other.tmp", NULL, 0, ERROR_ACCESS_DENIED},
+  };
+  dir_.MakeFile("Base/other.tmp", "other");
+  dir_.MakeFile("Base/locked.txt", "locked", 0444);
+  for (const Case &c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(ReplaceFile(c.replaced, c.replacement, c.backup, c.flags, NULL, NULL)) << c.replaced;
+    EXPECT_EQ(GetLastError(), c.error) << c.replaced << " " << c.replacement;
+  }
+  EXPECT_EQ(Read("Base/old.txt"), "new");
+  EXPECT_EQ(Read("Base/other.tmp"), "other");
+  EXPECT_EQ(Read("Base/locked.txt"), "locked");
+
+  // Another user's file: only the superuser can give the replacement its owner. Anyone else
+  // fails, unless told to go on without merging.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(Posix("Base/old.txt").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(ReplaceFile("D:\\Base\\old.txt", "D:\\Base\\other.tmp", NULL, 0, NULL, NULL));
+  ASSERT_EQ(stat(Posix("Base/old.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  ASSERT_EQ(chown(Posix("Base/old.txt").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Posix("Base").c_str(), 0777), 0);
+  ASSERT_EQ(setegid(65534), 0);
+  ASSERT_EQ(seteuid(65534), 0);
+  std::ofstream(Posix("Base/mine.tmp")) << "mine";
+  const bool refused = !ReplaceFile("D:\\Base\\old.txt", "D:\\Base\\mine.tmp", NULL, 0, NULL, NULL);
+  const DWORD error = GetLastError();
+  const bool ignored =
+      ReplaceFile("D:\\Base\\old.txt", "D:\\Base\\mine.tmp", NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL);
+  ASSERT_EQ(seteuid(0), 0);
+  ASSERT_EQ(setegid(0), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(ignored);
+  EXPECT_EQ(Read("Base/old.txt"), "mine");
 }
 
 TEST_F(FileOpsTest, DeleteFile) {

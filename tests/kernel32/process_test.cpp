@@ -1,7 +1,8 @@
-// CreateProcess, WaitForSingleObject and GetExitCodeProcess with small scripts made by the test:
+// CreateProcess, WaitForSingleObject, GetExitCodeProcess and OpenProcess with small scripts made by the test:
 // one writes its arguments, working folder and session to files, so they can be checked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -222,6 +223,50 @@ TEST_F(ProcessTest, ApplicationNameIsTakenAsIs) {
   // No ".exe" is added and no search is made for an application name.
   EXPECT_FALSE(CreateProcess("rec", line.data(), nullptr, nullptr, FALSE, 0, env.data(), nullptr, &si, &pi));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// OpenProcess for SYNCHRONIZE: any running process, signalled when it ends; no process of the
+// id fails with ERROR_INVALID_PARAMETER; other access is not offered.
+TEST(OpenProcess, RunningProcessesAndTheirEnd) {
+  HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
+  ASSERT_NE(self, (HANDLE)NULL);
+  EXPECT_EQ(WaitForSingleObject(self, 0), DWORD(WAIT_TIMEOUT));
+  EXPECT_TRUE(CloseHandle(self));
+
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    char c;
+    close(go[1]);
+    (void)!read(go[0], &c, 1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  close(go[0]);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(child));
+  ASSERT_NE(process, (HANDLE)NULL);
+  EXPECT_EQ(WaitForSingleObject(process, 20), DWORD(WAIT_TIMEOUT));
+  close(go[1]);  // the child ends
+  EXPECT_EQ(WaitForSingleObject(process, 10000), DWORD(WAIT_OBJECT_0));
+  EXPECT_TRUE(CloseHandle(process));
+  waitpid(child, nullptr, 0);
+
+  struct Case {
+    DWORD access;
+    BOOL inherit;
+    DWORD id, error;
+  } cases[] = {
+      {SYNCHRONIZE, FALSE, DWORD(child), ERROR_INVALID_PARAMETER},  // reaped: gone
+      {SYNCHRONIZE, FALSE, 0, ERROR_INVALID_PARAMETER},
+      {SYNCHRONIZE, TRUE, GetCurrentProcessId(), ERROR_INVALID_PARAMETER},
+      {0x0400, FALSE, GetCurrentProcessId(), ERROR_ACCESS_DENIED},
+  };
+  for (const Case &c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(OpenProcess(c.access, c.inherit, c.id), (HANDLE)NULL) << c.id;
+    EXPECT_EQ(GetLastError(), c.error) << c.id;
+  }
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ AppEntry Entry() {
   return entry;
 }
 
+// The icon index and the positions go signed, the hot key and the minimized flag unsigned.
 TEST_F(CommandsTest, AddItemText) {
   AppEntry entry = Entry();
   EXPECT_NE(ExecAddItem(&entry, command_), 0);
@@ -84,7 +85,7 @@ TEST_F(CommandsTest, AddItemText) {
   lstrcpy(found.CommandLine, "C:\\TOOLS\\CALC.EXE");
   EXPECT_NE(ExecAddItem(&found, command_), 0);
   EXPECT_EQ(fake_dirarada::Commands(),
-            (Texts{"[AddItem(C:\\Program Files\\Edit\\edit.exe /n,My Editor,C:\\icons\\edit.ico,2,10,4294967295,"
+            (Texts{"[AddItem(C:\\Program Files\\Edit\\edit.exe /n,My Editor,C:\\icons\\edit.ico,2,10,-1,"
                    "C:\\Work,1601,1)]",
                    "[AddItem(C:\\TOOLS\\CALC.EXE,,,0,0,0,,0,0)]"}));
   FailCommandsStartingWith({"[AddItem("});

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "display/headless/headless.h"
 #include "fake_dirarada.h"
 #include "program_fixture.h"
 #include "progman.h"
@@ -60,13 +62,79 @@ TEST_F(GroupsTest, GroupNamesTexts) {
   for (const Case &c : cases) EXPECT_EQ(Refresh(c.text), c.names) << c.text;
 }
 
-TEST_F(GroupsTest, OnlyTheFirst500LinesAreKept) {
+TEST_F(GroupsTest, OnlyTheFirst500LinesAreKeptAndTheOthersNamedOnce) {
   std::string text;
-  for (int i = 0; i < 501; ++i) text += "G" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 502; ++i) text += "G" + std::to_string(i) + "\r\n";
+  program::AnswerBoxes({IDOK});
   Names names = Refresh(text);
   ASSERT_EQ(names.size(), 500u);
   EXPECT_EQ(names.front(), "G0");
   EXPECT_EQ(names.back(), "G499");
+  ASSERT_EQ(program::Boxes().size(), 1u);
+  EXPECT_EQ(program::Boxes()[0].text,
+            "Program Manager has 502 groups; Tavrik lists only the first 500. The 2 groups from \"G500\" on are "
+            "not listed: they cannot be chosen, deleted or saved here.");
+  EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
+  // The same groups left over are not told again at every refresh; another set is.
+  Refresh(text);
+  EXPECT_EQ(program::Boxes().size(), 1u);
+  program::AnswerBoxes({IDOK, IDOK});
+  Refresh(text + "G502\r\n");
+  text.erase(text.rfind("G501"));
+  Refresh(text);
+  ASSERT_EQ(program::Boxes().size(), 3u);
+  EXPECT_NE(program::Boxes()[1].text.find("The 3 groups from \"G500\" on"), std::string::npos);
+  EXPECT_EQ(program::Boxes()[2].text,
+            "Program Manager has 501 groups; Tavrik lists only the first 500. The group \"G500\" is not listed: "
+            "it cannot be chosen, deleted or saved here.");
+}
+
+// A text longer than the group-names buffer is asked for again with room enough: 152 groups
+// of 24 characters are 4,104 bytes.
+TEST_F(GroupsTest, GroupNamesTextOfAnyLength) {
+  for (int groups : {152, 500}) {
+    std::string text;
+    for (int i = 0; i < groups; ++i) {
+      char name[48];
+      snprintf(name, sizeof name, "Group number %05d (Common)", i);
+      text += name + std::string("\r\n");
+    }
+    ASSERT_GT(text.size(), size_t(GROUP_NAMES_SIZE));
+    Names names = Refresh(text);
+    EXPECT_TRUE(program::Boxes().empty()) << program::Boxes()[0].text;
+    ASSERT_EQ(names.size(), size_t(groups));
+    EXPECT_EQ(names.back(), "Group number " + std::string(groups == 152 ? "00151" : "00499"));
+  }
+}
+
+// A common group's line is its name, a space and "(Common)": a name of 247 to 255 characters
+// still has its slot once the suffix is gone.
+TEST_F(GroupsTest, LongCommonNamesAreListed) {
+  for (int length : {247, 255}) {
+    std::string name(length, 'c');
+    EXPECT_EQ(Refresh("A\r\n" + name + " (Common)\r\nB\r\n"), (Names{"A", name, "B"})) << length;
+  }
+  EXPECT_EQ(Refresh(std::string(256, 'c') + " (Common)\r\nB\r\n"), (Names{"B"}));
+}
+
+// The group's edit takes a name typed as long as the program allows, and scrolls: two names
+// that differ only at their end stay two names.
+TEST_F(GroupsTest, TheGroupEditTakesTheWholeTypedName) {
+  HWND combo = GetDlgItem(MainDialog, IDC_GROUP);
+  const std::string base = "Development Tools and Utilities for the Accounting Department ";
+  std::string letters(300, 'w');
+  for (const std::string &typed : {base + "2024", base + "2025", letters}) {
+    SetDlgItemText(MainDialog, IDC_GROUP, "");
+    SetFocus(combo);
+    program::RunQueue();
+    for (char c : typed) {
+      display::headless::TypeKey(static_cast<unsigned char>(c));
+      program::RunQueue();
+    }
+    char text[512] = "";
+    GetDlgItemText(MainDialog, IDC_GROUP, text, sizeof text);
+    EXPECT_EQ(std::string(text), typed.substr(0, GROUP_NAME_SIZE - 1));
+  }
 }
 
 TEST_F(GroupsTest, FailedRefreshKeepsTheTableAndTheComboBox) {

@@ -263,7 +263,12 @@ TEST_F(FoundListTest, ViewToggleKeepsSelectionCountAndCaret) {
     EXPECT_EQ(SendMessage(files, LB_GETCARETINDEX, 0, 0), 3);
     EXPECT_EQ(Text(IDC_SELCOUNT), "2");
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_ADDFILES)));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), i);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), i);
+      char text[MAX_PATH] = "";
+      SendMessage(files, LB_GETTEXT, i, (LPARAM)text);
+      EXPECT_STREQ(text, FoundTable.Entries[i].CommandLine);  // the path a screen reader reads
+    }
   }
 }
 
@@ -294,6 +299,43 @@ TEST_F(FoundListTest, LaunchStartsTheProgramInItsDirectory) {
     std::getline(in, text);
   }
   EXPECT_EQ(text, dir_.path() + "/tool");
+}
+
+// The found file is started, even where a shorter part of its path (up to a space, or without
+// the ".exe" that the platform tries first) names another program.
+TEST_F(FoundListTest, LaunchStartsExactlyTheFoundFile) {
+  struct Case {
+    const char *other, *found, *mask;
+  } cases[] = {
+      {"pf/Program", "pf/Program Files/App/app.exe", "*.EXE"},
+      {"my", "my prog.exe", "*.EXE"},
+      {"tool.exe", "tool", "tool"},
+      {"a\"b", "a\"b c.sh", "*.sh"},
+  };
+  const std::string started = dir_.path() + "/started.txt";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    std::string folder = "case" + std::to_string(i);
+    dir_.MakeDir(folder);
+    dir_.MakeDir(folder + "/pf");
+    dir_.MakeDir(folder + "/pf/Program Files");
+    dir_.MakeDir(folder + "/pf/Program Files/App");
+    dir_.MakeFile(folder + "/" + c.other, "#!/bin/sh\necho other > '" + started + "'\n", 0755);
+    dir_.MakeFile(folder + "/" + c.found, "#!/bin/sh\necho found \"$#\" > '" + started + "'\n", 0755);
+    remove(started.c_str());
+    Search(c.mask, "\\" + folder);
+    ASSERT_EQ(FoundTable.Count, 1u) << c.found;
+    SendMessage(Item(IDC_LAUNCH), BM_CLICK, 0, 0);
+    program::RunQueue();
+    EXPECT_TRUE(program::Boxes().empty()) << c.found;
+    std::string text;
+    for (int wait = 0; wait < 500 && text.empty(); ++wait) {
+      Sleep(10);
+      std::ifstream in(started);
+      std::getline(in, text);
+    }
+    EXPECT_EQ(text, "found 0") << c.found;
+  }
 }
 
 TEST_F(FoundListTest, LaunchOfAFileThatIsNotAProgramFails) {

@@ -423,8 +423,10 @@ class X11Display : public Backend {
     // An iconic window that a manager keeps mapped takes no focus from us: the focus is the
     // manager's sign that it shows the window again.
     if (s->wm.iconic) return;
-    if (s->focused) return;  // asking again would only restamp the focus, as if taken anew
-    XSetInputFocus(dpy_, s->window, RevertToParent, FocusTime());
+    // Asked again, the focus would be stamped anew: a program that the manager focused since,
+    // whose own request carries an earlier time, would find it refused.
+    if (s->focused) return;
+    XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
     XFlush(dpy_);
   }
 
@@ -828,39 +830,8 @@ class X11Display : public Backend {
     out->time = static_cast<uint32_t>(time);
   }
 
-  // The time for a focus change: ICCCM asks for the time of the event that caused it, here the
-  // last one that carried a time. With CurrentTime a late request of ours would win over a
-  // program that the manager focused meanwhile (whose own request, stamped with an earlier
-  // time, the server then ignores as stale). A change that answers the manager's focus (which
-  // carries no time, and may be newer than every time we saw) is stamped now.
-  Time FocusTime() const { return lastTime_ && !focusSinceTime_ ? lastTime_ : CurrentTime; }
-
-  void NoteTime(const XEvent &ev) {
-    if (ev.type == FocusIn) focusSinceTime_ = true;
-    switch (ev.type) {
-      case KeyPress:
-      case KeyRelease:
-        lastTime_ = ev.xkey.time;
-        break;
-      case ButtonPress:
-      case ButtonRelease:
-        lastTime_ = ev.xbutton.time;
-        break;
-      case MotionNotify:
-        lastTime_ = ev.xmotion.time;
-        break;
-      case PropertyNotify:
-        lastTime_ = ev.xproperty.time;
-        break;
-      default:
-        return;
-    }
-    focusSinceTime_ = false;
-  }
-
   // One X event -> at most one display event. Returns true when `out` holds one.
   bool Translate(XEvent &ev, Event *out) {
-    NoteTime(ev);
     switch (ev.type) {
       case SelectionRequest:
         ServeSelection(ev.xselectionrequest);
@@ -971,7 +942,7 @@ class X11Display : public Backend {
         EventType change = NoteMapped(&s->wm, true);
         if (s->focusPending && !s->wm.iconic) {
           s->focusPending = false;
-          XSetInputFocus(dpy_, s->window, RevertToParent, FocusTime());
+          XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
         }
         return StateEvent(s, change, out);
       }
@@ -1140,7 +1111,7 @@ class X11Display : public Backend {
         return false;
       }
       pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_.readFd(), POLLIN, 0}};
-      int n = poll(fds, 2, wait);
+      int n = PollWithLoopSource(fds, 2, wait);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       if (fds[1].revents) {
@@ -1165,8 +1136,6 @@ class X11Display : public Backend {
   Colormap colormap_ = 0;
   bool shmAvailable_ = false;
   bool detectableRepeat_ = false;
-  Time lastTime_ = 0;            // of the last event that carried a time
-  bool focusSinceTime_ = false;  // a FocusIn came after it
   static constexpr int kPointerShapes = static_cast<int>(PointerShape::Help) + 1;
   ::Cursor cursors_[kPointerShapes] = {};
   std::unordered_map<Window, X11Surface *> windows_;
