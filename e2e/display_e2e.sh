@@ -128,17 +128,18 @@ xdotool key ctrl+w
 expect_line '^PointerMove .*x=40 y=80 .*root=200,250 .*surface=main'
 xdotool getmouselocation | grep -q 'x:200 y:250' || e2e_fail "WarpPointer did not move the pointer"
 
-# Unmapped and mapped by someone else (as a window manager iconifies and restores).
+# Unmapped and mapped by someone else, with no window manager keeping WM_STATE: an iconify
+# and a restore.
 xdotool windowunmap "$wid"
-expect_line '^Unmapped .*surface=main'
+expect_line '^Iconified .*surface=main'
 expect_line '^FocusOut .*surface=main'
 xdotool windowmap "$wid"
-expect_line '^Mapped .*surface=main'
+expect_line '^Restored .*surface=main'
 # Unmapped again, then restored by the program itself (Control+R, typed into the owned window
-# under the pointer): the window comes back, and no Mapped event echoes the program's request.
+# under the pointer): the window comes back, and the restore is reported once it is mapped.
 xdotool windowunmap "$wid"
-e2e_wait_line "$log" '^Unmapped .*surface=main' 10
-[ "$(grep -c '^Unmapped .*surface=main' "$log")" = 2 ] || { show_log; e2e_fail "no second Unmapped"; }
+e2e_wait_line "$log" '^Iconified .*surface=main' 10
+[ "$(grep -c '^Iconified .*surface=main' "$log")" = 2 ] || { show_log; e2e_fail "no second Iconified"; }
 xdotool mousemove 410 110 key ctrl+r
 expect_line '^KeyUp vk=0x52 .*surface=owned'
 for ((i = 0; i < 100; i++)); do
@@ -146,8 +147,11 @@ for ((i = 0; i < 100; i++)); do
   sleep 0.05
 done
 xwininfo -id "$wid" | grep -q IsViewable || e2e_fail "ShowSurface did not restore the window"
-sleep 0.2
-[ "$(grep -c '^Mapped .*surface=main' "$log")" = 1 ] || { show_log; e2e_fail "the program's own restore was reported"; }
+for ((i = 0; i < 100; i++)); do
+  [ "$(grep -c '^Restored .*surface=main' "$log")" = 2 ] && break
+  sleep 0.05
+done
+[ "$(grep -c '^Restored .*surface=main' "$log")" = 2 ] || { show_log; e2e_fail "the program's own restore was not reported"; }
 
 # The same pixels without shared memory (plain XPutImage), in a second probe at 100,100.
 plainlog="$E2E_TMP/plain.log"

@@ -46,10 +46,10 @@ const char *TypeName(display::EventType type) {
       return "Exposed";
     case EventType::Moved:
       return "Moved";
-    case EventType::Unmapped:
-      return "Unmapped";
-    case EventType::Mapped:
-      return "Mapped";
+    case EventType::Iconified:
+      return "Iconified";
+    case EventType::Restored:
+      return "Restored";
     case EventType::Clipboard:
       return "Clipboard";
   }

@@ -14,8 +14,9 @@
 #   e2e_client_message [--root] ID TYPE [WORD...]  sends a 32-bit ClientMessage of type TYPE
 #                                 about window ID, to ID or (--root) to the root window as EWMH
 #                                 requests go; each WORD a number or an atom's name
-#   e2e_start_wm openbox|xfwm4    starts that window manager and waits until it manages the
-#                                 screen (xfwm4 with a session bus of its own for its settings)
+#   e2e_start_wm openbox|xfwm4|mutter|i3|twm  starts that window manager and waits until it
+#                                 manages the screen (xfwm4 and mutter with a session bus of
+#                                 their own, i3 with a minimal configuration file)
 #   e2e_wait_started PID LOG WHAT COND  waits (10 s) for the shell condition COND while the
 #                                 started process PID runs; else shows LOG and fails with WHAT
 #   e2e_bind_keysyms KEYSYM...    puts each keysym (udiaeresis, ...) on a free key of the
@@ -131,11 +132,14 @@ e2e_wait_line() {
   return 1
 }
 
+# The root's pixels as the server holds them, in one GetImage (import walks every window's
+# visual, which under a compositing manager takes about a second), written with little
+# compression: quick enough for two in a row within a tick of the clock.
 e2e_screenshot() {
-  if command -v import >/dev/null; then
-    import -window root "$1"
+  if command -v xwd >/dev/null; then
+    xwd -root -silent | convert xwd:- -define png:compression-level=1 "png:$1"
   else
-    xwd -root -silent | convert xwd:- "png:$1"
+    import -window root "$1"
   fi
 }
 
@@ -197,9 +201,11 @@ PY
 
 # The window manager runs with a settings folder of its own (its packaged defaults, no user's),
 # and manages the screen once the root names a check window that names itself (EWMH's
-# _NET_SUPPORTING_WM_CHECK). xfwm4 reads its settings from xfconf, over a session bus.
+# _NET_SUPPORTING_WM_CHECK; twm, which knows no EWMH, once it has selected the root's
+# substructure redirection). xfwm4 reads its settings from xfconf and mutter from GSettings,
+# each over a session bus of its own.
 e2e_start_wm() {
-  local wm=$1 home="$E2E_TMP/wm-home"
+  local wm=$1 home="$E2E_TMP/wm-home" check=e2e_wm_check
   mkdir -p "$home"
   command -v "$wm" >/dev/null || e2e_fail "$wm is not installed"
   case $wm in
@@ -208,19 +214,68 @@ e2e_start_wm() {
         openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1
       ;;
     xfwm4)
-      command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is not installed"
-      : >"$E2E_TMP/bus"
-      e2e_spawn dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/bus.log" 2>&1
-      e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/bus.log" "no session bus for xfwm4" '[ -s "$E2E_TMP/bus" ]'
+      e2e_start_session_bus "$wm"
       e2e_spawn env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS XDG_CONFIG_HOME="$home" NO_AT_BRIDGE=1 \
-        DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$E2E_TMP/bus")" \
+        DBUS_SESSION_BUS_ADDRESS="$E2E_BUS" \
         xfwm4 --compositor=off --sm-client-disable >"$E2E_TMP/wm.log" 2>&1
+      ;;
+    mutter)
+      # GNOME's manager as an X11 window and compositing manager, its settings in memory.
+      e2e_start_session_bus "$wm"
+      e2e_spawn env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS XDG_CONFIG_HOME="$home" NO_AT_BRIDGE=1 \
+        GSETTINGS_BACKEND=memory DBUS_SESSION_BUS_ADDRESS="$E2E_BUS" \
+        mutter --x11 --replace --sm-disable >"$E2E_TMP/wm.log" 2>&1
+      ;;
+    i3)
+      # The smallest configuration: no bar, no key bindings, the focus left to clicks, and
+      # every window floating, as on a desktop (a tiled window lies below all floating ones).
+      printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' 'focus_follows_mouse no' \
+        'for_window [class=".*"] floating enable' >"$home/i3.config"
+      e2e_spawn env -u XDG_CONFIG_DIRS -u XDG_DATA_DIRS XDG_CONFIG_HOME="$home" \
+        i3 -c "$home/i3.config" >"$E2E_TMP/wm.log" 2>&1
+      ;;
+    twm)
+      e2e_spawn env HOME="$home" twm >"$E2E_TMP/wm.log" 2>&1
+      check=e2e_root_redirected
       ;;
     *)
       e2e_fail "unknown window manager $wm"
       ;;
   esac
-  e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/wm.log" "$wm did not start managing the screen" e2e_wm_check
+  e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/wm.log" "$wm did not start managing the screen" "$check"
+}
+
+# A session bus of its own for WHAT: sets E2E_BUS to its address.
+e2e_start_session_bus() {
+  command -v dbus-daemon >/dev/null || e2e_fail "dbus-daemon is not installed"
+  : >"$E2E_TMP/bus"
+  e2e_spawn dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/bus.log" 2>&1
+  e2e_wait_started "$E2E_LAST_PID" "$E2E_TMP/bus.log" "no session bus for $1" '[ -s "$E2E_TMP/bus" ]'
+  E2E_BUS=$(head -n1 "$E2E_TMP/bus")
+}
+
+# True when some client has selected SubstructureRedirect on the root: a window manager runs.
+e2e_root_redirected() {
+  python3 - <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+refused = []
+handler = HANDLER(lambda d, e: refused.append(1) or 0)
+x.XSetErrorHandler(handler)
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+x.XSelectInput(d, x.XDefaultRootWindow(d), 1 << 20)  # SubstructureRedirectMask
+x.XSync(d, 0)
+sys.exit(0 if refused else 1)
+PY
 }
 
 # True when the root names a window manager's check window that names itself.

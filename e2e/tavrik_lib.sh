@@ -3,8 +3,8 @@
 #   set-up         tavrik_init, platform_path, write_base_menu
 #   the program    start_tavrik, wait_main_window, wait_dialog, wait_new_window, fail_with_log,
 #                  no_message_box
-#   places         window_geometry, client_origin, main_origin, ux, uy, sx, sy, point, point_in,
-#                  crop_of
+#   places         place_of, parent_of, wm_state, window_geometry, client_origin, main_origin, ux,
+#                  uy, sx, sy, point, point_in, crop_of, wait_for
 #   pixels         settle, settled_screenshot, screen_hash, keep_crop, differing, ink_width,
 #                  find_face, text_width, near, recoloured_copy
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
@@ -120,6 +120,17 @@ no_message_box() {
 
 # ---- Places ----
 
+# Absolute place and size of window ID as "X Y W H", as the server has it (xdotool counts a
+# manager's frame in).
+place_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+# The parent of window ID (a window manager's frame, or the root).
+parent_of() { xwininfo -id "$1" -children | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'; }
+# The window's ICCCM state (Normal, Iconic, Withdrawn).
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
+
 # Sets win_x, win_y, win_w and win_h: where window ID is on the screen, frame included.
 window_geometry() {
   local geometry
@@ -166,6 +177,18 @@ point_in() {
 
 # A rectangle of the main window's client area (X Y W H in pixels) as a crop geometry.
 crop_of() { echo "${3}x${4}+$((cx + $1))+$((cy + $2))"; }
+
+# Waits up to SECS (5) seconds for the shell condition COND; on failure keeps the screen as
+# NAME.png and fails saying WHAT (after the window manager's name, $wm, where it is set).
+wait_for() {
+  local cond=$1 name=$2 what=$3 secs=${4:-5} i
+  for ((i = 0; i < secs * 20; i++)); do
+    eval "$cond" && return 0
+    sleep 0.05
+  done
+  e2e_screenshot "$art/$name.png"
+  fail_with_log "${wm:+$wm: }$what (see $art/$name.png)"
+}
 
 # ---- Pixels ----
 

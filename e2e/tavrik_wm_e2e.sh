@@ -1,23 +1,28 @@
 #!/bin/bash
-# Tavrik under a real window manager (openbox or xfwm4) on Xvfb, driven by real input:
-#   - the manager draws no frame of its own: the frame extents are 0, the manager's parent
-#     window has exactly our window's place and size, and our caption is the top of what shows;
+# Tavrik under a real window manager (openbox, xfwm4, mutter or i3) on Xvfb, driven by real
+# input:
+#   - the manager draws no frame of its own: the frame extents are 0 (or not given), a frame
+#     window of the manager's has exactly our window's place and size, and our caption is the
+#     top of what shows;
 #   - a drag on our caption moves the window, and a click then lands where the screen shows;
 #   - the about box and a message box stay above the main window and keep the keyboard, also
 #     after a click on the main window;
 #   - a click activates: between Tavrik and an xmessage, the one clicked comes to the top with
 #     the keyboard focus, and our caption shows whether we are active;
 #   - Minimize from our system menu (a click on the caption's icon: Alt+Space is the manager's
-#     own key) makes the window iconic, and activating it through the manager brings it back,
-#     drawn as before;
+#     own key) makes the window iconic (i3 has no iconify: there it stays as it was), and
+#     activating it through the manager (wmctrl -a) brings it back drawn as before, active,
+#     painting (the clock ticks) and taking typed text (read back from the edit);
+#   - the manager's close of the main window while the about box is open ends nothing, and
+#     the about box keeps the keyboard;
 #   - the manager's close (_NET_CLOSE_WINDOW, as a pager sends it) ends the program with code 0.
-#   tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4    (screenshots in BUILD_DIR/e2e/tavrik_wm_e2e_WM/)
+#   tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4|mutter|i3  (screenshots in BUILD_DIR/e2e/tavrik_wm_e2e_WM/)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 . "$here/tavrik_lib.sh"
-wm=${2:?usage: tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4}
-tavrik_init "${1:-}" xprop xwininfo xmessage
+wm=${2:?usage: tavrik_wm_e2e.sh BUILD_DIR openbox|xfwm4|mutter|i3}
+tavrik_init "${1:-}" xprop xwininfo xmessage wmctrl xclip
 rmdir "$art" 2>/dev/null
 art="$build/e2e/tavrik_wm_e2e_$wm"
 rm -rf "$art"
@@ -38,29 +43,9 @@ stacking() {
 }
 # True when window UPPER is stacked above window LOWER.
 above() { stacking | awk -v upper="$1" -v lower="$2" '$1 == lower { l = NR } $1 == upper { u = NR } END { exit !(l && u && u > l) }'; }
-# The window's ICCCM state (Normal, Iconic, Withdrawn), its _NET_WM_STATE and its map state.
-wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: *//p'; }
+# The window's _NET_WM_STATE and its map state.
 net_wm_state() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
 map_state() { xwininfo -id "$1" 2>/dev/null | sed -n 's/.*Map State: *//p'; }
-# The parent of window ID (the window manager's frame, or the root).
-parent_of() { xwininfo -id "$1" -children | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p'; }
-# Absolute place and size of window ID as "X Y W H".
-place_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-}
-
-# Waits up to SECS (5) seconds for the shell condition COND; on failure keeps the screen as
-# NAME.png and fails saying WHAT.
-wait_for() {
-  local cond=$1 name=$2 what=$3 secs=${4:-5} i
-  for ((i = 0; i < secs * 20; i++)); do
-    eval "$cond" && return 0
-    sleep 0.05
-  done
-  e2e_screenshot "$art/$name.png"
-  fail_with_log "$wm: $what (see $art/$name.png)"
-}
 
 # The colour of our caption bar (a pixel of its top rows, clear of the title's text), from a
 # screenshot kept as NAME.png once it is settled and shows the caption in COLOUR.
@@ -88,7 +73,9 @@ check_modal() {
     mx=$((win_x + 20))
   fi
   xdotool mousemove "$mx" "$my" click 1
-  local held="[ \"\$(focus_window)\" = $modal ] && [ \"\$(active_window)\" = $modal ] && above $modal $wid"
+  local held="[ \"\$(focus_window)\" = $modal ] && above $modal $wid"
+  # i3 names the clicked window active whatever takes the keyboard; the others follow the focus.
+  [ "$wm" = i3 ] || held="$held && [ \"\$(active_window)\" = $modal ]"
   wait_for "$held" "$tag-clicked" "a click on the main window took the keyboard or the top from \"$name\""
   # Still so a moment later: nothing that the click set off undoes it.
   sleep 0.3
@@ -103,18 +90,24 @@ check_modal() {
 
 start_tavrik
 wait_main_window
-wait_for "[ \"\$(xprop -id $wid -notype _NET_FRAME_EXTENTS 2>/dev/null)\" = '_NET_FRAME_EXTENTS = 0, 0, 0, 0' ]" \
+# The frame extents are 0 (or not given: mutter gives none for a window it does not frame).
+wait_for "xprop -id $wid -notype _NET_FRAME_EXTENTS 2>/dev/null | grep -Eq '= 0, 0, 0, 0\$|not found'" \
   frame-extents "the frame extents are not 0: $(xprop -id "$wid" _NET_FRAME_EXTENTS)"
+# A reparenting manager's frame has exactly our window's place and size.
 parent=$(parent_of "$wid")
-[ "$(printf '%d' "$parent")" != "$(printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")" ] ||
-  fail_with_log "$wm did not take our window into a frame of its own"
-[ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
-  fail_with_log "$wm's frame is at $(place_of "$parent"), our window at $(place_of "$wid")"
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+if [ "$(printf '%d' "$parent")" != "$(printf '%d' "$root")" ]; then
+  [ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
+    fail_with_log "$wm's frame is at $(place_of "$parent"), our window at $(place_of "$wid")"
+fi
 caption_shows "$active_caption" start
 window_geometry "$wid"
 start_x=$win_x start_y=$win_y
-# Right above our top edge the screen shows the root, as at its corner: nothing of a frame.
-[ "$(e2e_pixel "$art/start.png" $((win_x + win_w / 2)) $((win_y - 1)))" = "$(e2e_pixel "$art/start.png" 1 1)" ] ||
+# Right above our top edge the screen shows the root, as at its corner: nothing of a frame. (A
+# manager that keeps our window a child of the root draws no frame around it: mutter's
+# background is a gradient.)
+[ "$parent" = "$root" ] ||
+  [ "$(e2e_pixel "$art/start.png" $((win_x + win_w / 2)) $((win_y - 1)))" = "$(e2e_pixel "$art/start.png" 1 1)" ] ||
   fail_with_log "$wm: something is drawn right above our window (see $art/start.png)"
 
 # ---- A drag on the caption ----
@@ -127,7 +120,7 @@ done
 xdotool mouseup 1
 wait_for "window_geometry $wid; [ \$win_x = $((start_x + 60)) ] && [ \$win_y = $((start_y + 42)) ]" drag \
   "the caption drag did not move the window by 60, 42 (from $start_x, $start_y)"
-[ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
+[ "$parent" = "$root" ] || [ "$(place_of "$parent")" = "$(place_of "$wid")" ] ||
   fail_with_log "$wm's frame is at $(place_of "$parent") after the drag, our window at $(place_of "$wid")"
 caption_shows "$active_caption" dragged
 # Where the program thinks it is: a click on About (its button at 80, 150 dialog units,
@@ -146,21 +139,25 @@ check_modal Tavrik Return message-box
 
 # ---- A click activates ----
 
+# The program has taken its activation back from the message box (a slow one could take the
+# keyboard from the xmessage after the manager has given it to it).
+caption_shows "$active_caption" before-other
 window_geometry "$wid"
 e2e_spawn xmessage -title "Another program" -geometry 300x120+$((win_x + win_w - 150))+$((win_y + win_h - 80)) \
   "another program" 2>/dev/null
 other_pid=$E2E_LAST_PID
 other=$(e2e_wait_window "Another program" 10) || fail_with_log "$wm: no xmessage window"
-# A new window that the manager does not focus by itself is clicked once.
+# A new window that the manager does not focus by itself (the keyboard and the active window
+# both) is clicked once.
 for ((i = 0; i < 40; i++)); do
-  [ "$(active_window)" = "$other" ] && break
+  [ "$(active_window)" = "$other" ] && [ "$(focus_window)" = "$other" ] && break
   sleep 0.05
 done
 # A point of the xmessage clear of ours: xwininfo's place, as xdotool counts a decorated
 # window's frame twice.
 read -r ox oy ow oh < <(place_of "$other")
 other_x=$((ox + ow - 20)) other_y=$((oy + oh - 20))
-[ "$(active_window)" = "$other" ] || xdotool mousemove "$other_x" "$other_y" click 1
+[ "$(active_window)" = "$other" ] && [ "$(focus_window)" = "$other" ] || xdotool mousemove "$other_x" "$other_y" click 1
 wait_for "[ \"\$(active_window)\" = $other ] && above $other $wid" other-active "the xmessage did not become active"
 caption_shows "$inactive_caption" other-active
 # A click on a label of ours ("Program Manager Group", at 7, 99) brings Tavrik back.
@@ -184,6 +181,21 @@ e2e_wait_focus "$wid" 5 || fail_with_log "$wm: Tavrik did not get the keyboard b
 
 # ---- Minimize and restore ----
 
+# The clock's field, which shows another picture within a few seconds while the window paints.
+clock_ticks() {
+  local name=$1 clock first i
+  window_geometry "$wid"
+  clock="90x12+$((win_x + win_w - 100))+$((win_y + win_h - 20))"
+  e2e_screenshot "$art/$name.png"
+  first=$(screen_hash "$art/$name.png" "$clock")
+  for ((i = 0; i < 60; i++)); do
+    sleep 0.1
+    e2e_screenshot "$art/$name-later.png"
+    [ "$first" != "$(screen_hash "$art/$name-later.png" "$clock")" ] && return 0
+  done
+  fail_with_log "$wm: the clock did not tick ($name; see $art/$name-later.png)"
+}
+
 caption_shows "$active_caption" before-minimize
 window_geometry "$wid"
 # The window above its status bar, whose clock changes.
@@ -194,14 +206,57 @@ wait_for "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 
   "a click on the caption's icon did not open the system menu"
 settled_screenshot system-menu
 xdotool key n
-wait_for "[ \"\$(wm_state $wid)\" = Iconic ] && net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN && [ \"\$(map_state $wid)\" = IsUnMapped ]" \
-  minimized "Minimize did not make the window iconic: $(wm_state "$wid"), $(net_wm_state "$wid")"
+case $wm in
+  i3)
+    # No iconify in i3: the request changes nothing, and the window stays as it was.
+    wait_for "[ \$(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) = 1 ]" menu-gone "the system menu stayed open"
+    sleep 0.5
+    [ "$(wm_state "$wid")" = Normal ] || fail_with_log "i3 changed the window's state to $(wm_state "$wid")"
+    ;;
+  mutter)
+    # A compositing manager: Iconic and hidden, the window kept mapped.
+    wait_for "[ \"\$(wm_state $wid)\" = Iconic ] && net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN" \
+      minimized "Minimize did not make the window iconic: $(wm_state "$wid"), $(net_wm_state "$wid")"
+    ;;
+  *)
+    wait_for "[ \"\$(wm_state $wid)\" = Iconic ] && net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN && [ \"\$(map_state $wid)\" = IsUnMapped ]" \
+      minimized "Minimize did not make the window iconic: $(wm_state "$wid"), $(net_wm_state "$wid")"
+    ;;
+esac
 settled_screenshot minimized
-xdotool windowactivate "$wid" 2>/dev/null
+# Back through the manager, as a pager or taskbar asks it (_NET_ACTIVE_WINDOW).
+wmctrl -i -a "$wid"
 wait_for "[ \"\$(wm_state $wid)\" = Normal ] && ! net_wm_state $wid | grep -q _NET_WM_STATE_HIDDEN && [ \"\$(map_state $wid)\" = IsViewable ]" \
   restored "activating the iconic window did not restore it: $(wm_state "$wid"), $(net_wm_state "$wid")"
 e2e_wait_focus "$wid" 5 || fail_with_log "$wm: the restored window did not get the keyboard focus"
 settle restored "[ \"\$now\" = '$before' ]" "now=\$(screen_hash \"\$shot\" '$upper')"
+caption_shows "$active_caption" restored-caption
+# Still painting, and taking typed text: the clock ticks, and what is typed into the
+# Directory edit shows there and is what the edit holds.
+clock_ticks restored-clock
+xdotool key alt+i
+type_over 'typed after the restore'
+settle restored-typed "[ \"\$now\" != '$before' ]" "now=\$(screen_hash \"\$shot\" '$upper')"
+[ "$(copy_edit "after the restore")" = 'typed after the restore' ] ||
+  fail_with_log "$wm: the Directory edit does not hold what was typed after the restore"
+
+# ---- The manager's close while the about box is open ----
+
+# The main window is disabled while the about box runs: the manager's close of it (as a pager
+# or wmctrl -c sends it) ends nothing, and the about box keeps the keyboard.
+main_origin
+point 105 157
+xdotool click 1
+about=$(wait_dialog "About Tavrik" "(before the manager's close)") || exit 1
+e2e_client_message --root "$wid" _NET_CLOSE_WINDOW 0 2
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail_with_log "$wm: the manager's close of the main window ended the program while the about box was open"
+e2e_wait_window "About Tavrik" 1 >/dev/null || fail_with_log "$wm: the about box went away at the manager's close of the main window"
+e2e_wait_focus "$about" 5 || fail_with_log "$wm: the about box lost the keyboard at the manager's close of the main window"
+settled_screenshot closed-while-about
+xdotool key Return
+e2e_wait_gone "About Tavrik" 5 || fail_with_log "$wm: Return did not reach the about box"
+e2e_wait_focus "$wid" 5 || fail_with_log "$wm: the main window did not get the keyboard back from the about box"
 
 # ---- The window manager's close ----
 

@@ -23,6 +23,7 @@ class Backend {
   virtual void MoveSurface(Surface *surface, const Rect &frame) = 0;
   virtual void ShowSurface(Surface *surface, bool visible) = 0;
   virtual void IconifySurface(Surface *surface) = 0;
+  virtual void SetClientArea(Surface *surface, const Rect &client) = 0;
   virtual Pixels SurfacePixels(Surface *surface) = 0;
   virtual void Present(Surface *surface, const Rect *rects, int count) = 0;
   virtual void SetTitle(Surface *surface, const std::string &utf8) = 0;

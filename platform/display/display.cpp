@@ -147,6 +147,10 @@ void IconifySurface(Surface *s) {
   if (gBackend && s) gBackend->IconifySurface(s);
 }
 
+void SetClientArea(Surface *s, const Rect &client) {
+  if (gBackend && s) gBackend->SetClientArea(s, client);
+}
+
 Pixels SurfacePixels(Surface *s) {
   if (gBackend && s) return gBackend->SurfacePixels(s);
   return Pixels{nullptr, 0, 0, 0};

@@ -38,8 +38,11 @@ enum class EventType {
                  // the display has already put those pixels back
   Moved,         // the window manager moved the surface: rootX, rootY (MoveSurface's own
                  // moves are not reported)
-  Unmapped,      // iconified by the window manager (not reported for ShowSurface(false))
-  Mapped,        // restored by the window manager (not reported for ShowSurface(true))
+  Iconified,     // the window manager made the surface iconic (its WM_STATE, _NET_WM_STATE,
+                 // or an unmap it made): also when it carries out IconifySurface, never for
+                 // ShowSurface(false)
+  Restored,      // the window manager shows the iconic surface again (its state, a map, or
+                 // the keyboard focus it gives): also when it carries out ShowSurface(true)
   Clipboard,     // the clipboard text asked for with RequestClipboard has arrived (text)
 };
 
@@ -88,8 +91,16 @@ void DestroySurface(Surface *surface);
 // Moves and resizes; the pixels are kept where they still fit, new ones are undefined.
 // A frame that CreateSurface would refuse is ignored.
 void MoveSurface(Surface *surface, const Rect &frame);
+// Showing an iconic surface asks the window manager to restore it (Restored follows).
 void ShowSurface(Surface *surface, bool visible);
+// Asks the window manager to iconify the surface; Iconified follows only if it does.
 void IconifySurface(Surface *surface);
+// The part of the surface (surface coordinates) that the window's own caption and border
+// surround. Where the window manager frames the window anyway, with a title of its own, only
+// that part is on the screen, in the same place: the caption and border are the manager's.
+// Pixels, events and positions stay the whole surface's. A rectangle outside the surface
+// stands for the whole surface.
+void SetClientArea(Surface *surface, const Rect &client);
 Pixels SurfacePixels(Surface *surface);
 // Puts the changed rectangles of the pixels on the screen.
 void Present(Surface *surface, const Rect *rects, int count);

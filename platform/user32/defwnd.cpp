@@ -112,7 +112,7 @@ LRESULT OnSysKeyDown(Window *w, WPARAM vk, LPARAM lp) {
   bool alt = (lp & (1L << 29)) != 0;
   if (alt && vk == VK_F4) {
     Window *top = TopLevelOf(w);
-    PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (!RedirectFromDisabled(top)) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   return 0;
 }

@@ -149,6 +149,25 @@ void SurfaceFocusChanged(Window *top, bool in) {
   }
 }
 
+void ReactivateRestored(Window *top) {
+  if (top != active || !appActive) return;  // the manager's focus, when it comes, activates it
+  HWND h = top->handle;
+  top->ncActive = true;
+  Send(top, WM_NCACTIVATE, TRUE, 0);
+  if (FromHandle(h) != top || active != top) return;
+  Send(top, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+}
+
+bool RedirectFromDisabled(Window *top) {
+  if (!top || !(top->style & WS_DISABLED)) return false;
+  if (Window *popup = EnabledPopupOf(top)) {
+    HWND h = popup->handle;
+    ActivateWindow(popup, WA_ACTIVE);
+    if (FromHandle(h) == popup && popup->surface && (popup->style & WS_VISIBLE)) display::SetFocus(popup->surface);
+  }
+  return true;
+}
+
 void ActivateAfterHide(Window *w) {
   if (focus && (focus == w || IsAncestor(w, focus)) && w->parent) {
     // A hidden child gives the focus back to its parent.

@@ -299,7 +299,7 @@ void HandleDisplayEvent(const display::Event &ev) {
       }
       break;
     case display::EventType::Close:
-      if (top) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (top && !RedirectFromDisabled(top)) PostMessage(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case display::EventType::Exposed:
       if (top) MarkSurfaceDirty(top, RECT{ev.x, ev.y, ev.x + ev.width, ev.y + ev.height});
@@ -312,20 +312,11 @@ void HandleDisplayEvent(const display::Event &ev) {
         Send(top, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
       }
       break;
-    case display::EventType::Unmapped:
-      if (top && !(top->style & WS_MINIMIZE)) {
-        top->style |= WS_MINIMIZE;
-        Send(top, WM_SIZE, SIZE_MINIMIZED, 0);
-      }
+    case display::EventType::Iconified:
+      if (top) SurfaceIconified(top);
       break;
-    case display::EventType::Mapped:
-      if (top && (top->style & WS_MINIMIZE)) {
-        top->style &= ~WS_MINIMIZE;
-        InvalidateWindow(top, nullptr, true, true);
-        InvalidateNonClient(top);
-        Send(top, WM_SIZE, (top->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-             MAKELPARAM(top->client.right - top->client.left, top->client.bottom - top->client.top));
-      }
+    case display::EventType::Restored:
+      if (top) SurfaceRestored(top);
       break;
     default:
       break;

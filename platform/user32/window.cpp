@@ -335,6 +335,7 @@ extern "C" HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCST
   w->client = RECT{cr.left - w->rect.left, cr.top - w->rect.top, cr.right - w->rect.left, cr.bottom - w->rect.top};
   if (w->client.right < w->client.left) w->client.right = w->client.left;
   if (w->client.bottom < w->client.top) w->client.bottom = w->client.top;
+  TellClientArea(w);
 
   if (Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (FromHandle(hwnd)) DestroyWindow(hwnd);

@@ -131,6 +131,11 @@ void ActivateAfterHide(Window *w);
 // WA_ACTIVE or WA_CLICKACTIVE; `fromDisplay` when the display already gave the surface the focus.
 bool ActivateWindow(Window *w, int how, bool fromDisplay = false);
 void SurfaceFocusChanged(Window *top, bool in);
+// A restored window that is active takes its activation again (focus, active caption).
+void ReactivateRestored(Window *top);
+// Input that would close a disabled top-level (the manager's close, Alt+F4) closes nothing:
+// its enabled popup is activated instead. True when `top` is disabled.
+bool RedirectFromDisabled(Window *top);
 Window *ActiveWindow();
 Window *FocusWindow();
 Window *CaptureWindow();
@@ -163,7 +168,12 @@ void UpdateSystemMenu(Window *w);
 
 // ---- position (winpos.cpp) ----
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// The window manager's word on a top-level's surface: minimized and restored follow it.
+void SurfaceIconified(Window *top);
+void SurfaceRestored(Window *top);
 void ShowTopLevelSurface(Window *w, bool show);
+// Tells the display where the client area lies in the top-level's surface.
+void TellClientArea(Window *w);
 
 // Per-thread id of our one thread.
 constexpr DWORD kThreadId = 1;

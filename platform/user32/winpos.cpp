@@ -41,6 +41,17 @@ void ShowTopLevelSurface(Window *w, bool show) {
   if (!show) UncoverBeneath(w);
 }
 
+void TellClientArea(Window *w) {
+  if (!w->surface) return;
+  const RECT &c = w->client;
+  const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  // Only a caption of our own can give way to the manager's.
+  display::Rect area = (w->style & WS_CAPTION) == WS_CAPTION
+                           ? display::Rect{c.left, c.top, c.right - c.left, c.bottom - c.top}
+                           : display::Rect{0, 0, width, height};
+  display::SetClientArea(w->surface, area);
+}
+
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   HWND hwnd = w->handle;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
@@ -95,6 +106,7 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
   if (w->surface && (moved || sized))
     display::MoveSurface(w->surface, display::Rect{newRect.left, newRect.top, std::max<int>(1, wp.cx),
                                                     std::max<int>(1, wp.cy)});
+  if (w->surface && (sized || frameChanged)) TellClientArea(w);
   if (w->surface && (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
     ShowTopLevelSurface(w, (wp.flags & SWP_SHOWWINDOW) != 0);
 
@@ -154,27 +166,46 @@ extern "C" BOOL WINAPI BringWindowToTop(HWND hWnd) {
 
 namespace {
 
-void Minimize(Window *w, bool activateNext) {
-  if (w->style & WS_MINIMIZE) return;
+// A top-level with a surface of its own is minimized and restored by the window manager: the
+// layer asks, and the state changes when the manager says so (SurfaceIconified and
+// SurfaceRestored). A manager that does not carry the request out leaves the window as it was.
+bool ManagedByDisplay(const Window *w) { return w->surface && !w->popupSurface; }
+
+void EnterMinimized(Window *w) {
   HWND h = w->handle;
   if (!(w->style & WS_MAXIMIZE)) w->restoreRect = w->rect;
   w->style |= WS_MINIMIZE;
-  if (w->surface) display::IconifySurface(w->surface);
   Send(w, WM_SIZE, SIZE_MINIMIZED, 0);
-  if (!FromHandle(h)) return;
-  if (activateNext && ActiveWindow() == w) ActivateAfterHide(w);
+  if (FromHandle(h)) InvalidateNonClient(w);
+}
+
+void LeaveMinimized(Window *w) {
+  w->style &= ~WS_MINIMIZE;
+  InvalidateWindow(w, nullptr, true, true);
   InvalidateNonClient(w);
+  Send(w, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+       MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+}
+
+void Minimize(Window *w, bool activateNext) {
+  if (w->style & WS_MINIMIZE) return;
+  if (ManagedByDisplay(w)) {
+    display::IconifySurface(w->surface);
+    return;
+  }
+  HWND h = w->handle;
+  EnterMinimized(w);
+  if (FromHandle(h) && activateNext && ActiveWindow() == w) ActivateAfterHide(w);
 }
 
 void Restore(Window *w) {
   HWND h = w->handle;
   if (w->style & WS_MINIMIZE) {
-    w->style &= ~WS_MINIMIZE;
-    if (w->surface) display::ShowSurface(w->surface, true);
-    InvalidateWindow(w, nullptr, true, true);
-    InvalidateNonClient(w);
-    Send(w, WM_SIZE, (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+    if (ManagedByDisplay(w)) {
+      display::ShowSurface(w->surface, true);
+      return;
+    }
+    LeaveMinimized(w);
     return;
   }
   if (w->style & WS_MAXIMIZE) {
@@ -203,6 +234,21 @@ void Maximize(Window *w) {
 }
 
 }  // namespace
+
+namespace user {
+
+void SurfaceIconified(Window *top) {
+  if (!(top->style & WS_MINIMIZE) && (top->style & WS_VISIBLE)) EnterMinimized(top);
+}
+
+void SurfaceRestored(Window *top) {
+  if (!(top->style & WS_MINIMIZE)) return;
+  HWND h = top->handle;
+  LeaveMinimized(top);
+  if (FromHandle(h)) ReactivateRestored(top);
+}
+
+}  // namespace user
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   Window *w = CheckWindow(hWnd);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/headless/headless.h"
 #include "fake_dirarada.h"
 #include "program_fixture.h"
 #include "tavrik.h"
@@ -64,6 +65,38 @@ TEST_F(AboutTest, FontIsAVariablePitchSansOf14Units) {
   EXPECT_EQ(logFont.lfWeight, 0);
   EXPECT_EQ(logFont.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
   EXPECT_STREQ(logFont.lfFaceName, "");
+}
+
+// The main dialog is disabled while the about box runs: the window manager's close of it
+// ends nothing, and the about box stays the active window.
+TEST_F(AboutTest, TheManagersCloseOfTheMainDialogEndsNothingWhileTheBoxIsUp) {
+  char title[128] = "";
+  GetWindowText(MainDialog, title, sizeof title);
+  display::Surface *main = nullptr;
+  for (display::Surface *s : display::headless::Surfaces())
+    if (display::headless::SurfaceTitle(s) == title) main = s;
+  ASSERT_NE(main, nullptr);
+  HWND activeAfter = nullptr;
+  program::HandleDialogs({[&](HWND dialog) {
+    display::headless::InjectClose(main);
+    MSG message;
+    while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessage(dialog, &message)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+      }
+    }
+    activeAfter = GetActiveWindow();
+    EXPECT_TRUE(IsWindowVisible(MainDialog));
+    program::Click(dialog, IDOK);
+  }});
+  SendMessage(MainDialog, WM_COMMAND, IDC_ABOUT, 0);
+  EXPECT_EQ(program::Dialogs(), (std::vector<std::string>{"About Tavrik"}));
+  EXPECT_NE(activeAfter, MainDialog);
+  EXPECT_NE(activeAfter, nullptr);
+  EXPECT_FALSE(program::RunQueue());  // no quit message
+  EXPECT_TRUE(IsWindowVisible(MainDialog));
+  EXPECT_TRUE(IsWindowEnabled(MainDialog));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "user32/dialog_internal.h"
 #include "user32/msgbox_icons.h"
 #include "user32/user_internal.h"
+#include "user32/window_internal.h"
 
 namespace {
 
@@ -228,6 +229,90 @@ bool Near(uint32_t argb, uint32_t rgb) {
     if (std::abs(static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 16)
       return false;
   return (argb >> 24) == 0xFF;
+}
+
+// The owner of a message box is disabled: the window manager's close of it (WM_DELETE_WINDOW),
+// and Alt+F4 reaching it, close nothing, and the box keeps (or takes) the activation.
+int ownerCloses = 0;
+LRESULT CALLBACK CountCloses(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE) ++ownerCloses;
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeClosingOwner() {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = CountCloses;
+  wc.lpszClassName = "CountCloses";
+  RegisterClass(&wc);  // already registered by an earlier case: the same class serves
+  ownerCloses = 0;
+  return CreateWindowEx(0, "CountCloses", "owner", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
+                        300, 200, nullptr, nullptr, nullptr, nullptr);
+}
+
+struct CloseTry {
+  HWND box = nullptr;
+  HWND activeAfter = nullptr;
+  int step = 0;
+} closeTry;
+
+void CALLBACK CloseTheOwner(HWND, UINT, UINT_PTR id, DWORD) {
+  CloseTry &t = closeTry;
+  switch (t.step++) {
+    case 0:
+      t.box = GetActiveWindow();
+      display::headless::InjectClose(user::FromHandle(ownerWindow)->surface);
+      break;
+    case 1:
+      t.activeAfter = GetActiveWindow();
+      display::headless::TypeKey(keysym::kReturn);
+      KillTimer(nullptr, id);
+      break;
+  }
+}
+
+TEST(MessageBox, TheManagersCloseOfTheDisabledOwnerClosesNothing) {
+  HWND owner = MakeClosingOwner();
+  ASSERT_NE(owner, nullptr);
+  ownerWindow = owner;
+  closeTry = CloseTry();
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseTheOwner);
+  EXPECT_EQ(MessageBox(owner, "text", "Owned", MB_OK), IDOK);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(closeTry.step, 2);
+  EXPECT_NE(closeTry.box, owner);
+  EXPECT_EQ(closeTry.activeAfter, closeTry.box);  // still the box, ended by its own Enter
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_TRUE(IsWindow(owner));
+  EXPECT_EQ(ownerCloses, 0);
+  DestroyWindow(owner);
+}
+
+TEST(MessageBox, AltF4ToADisabledWindowClosesNothing) {
+  HWND owner = MakeClosingOwner();
+  ASSERT_NE(owner, nullptr);
+  SetActiveWindow(owner);
+  EnableWindow(owner, FALSE);  // active, with no focus: keys come to it as system keys
+  MSG m;
+  auto pump = [&m] {
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  };
+  pump();
+  display::headless::InjectKey(keysym::kAltL, true);
+  display::headless::TypeKey(keysym::kF1 + 3);
+  display::headless::InjectKey(keysym::kAltL, false);
+  pump();
+  EXPECT_EQ(ownerCloses, 0);
+  EnableWindow(owner, TRUE);
+  display::headless::InjectKey(keysym::kAltL, true);
+  display::headless::TypeKey(keysym::kF1 + 3);
+  display::headless::InjectKey(keysym::kAltL, false);
+  pump();
+  EXPECT_EQ(ownerCloses, 1);  // enabled, Alt+F4 closes it
+  if (IsWindow(owner)) DestroyWindow(owner);
 }
 
 TEST(SystemIcons, ClassicPicturesAtThirtyTwoPixels) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "display/headless/headless.h"
 #include "gdi32/gdi_internal.h"
 #include "user32/window_internal.h"
@@ -73,11 +75,15 @@ TEST_F(WinPosTest, SetWindowPosAnnouncesMovesAndSizes) {
   EXPECT_FALSE(SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_HIDEWINDOW));
 }
 
-TEST_F(WinPosTest, MinimizeIconifiesTheSurfaceAndRestoreBringsItBack) {
+// Minimized and restored follow the window manager's word: the layer asks, the state changes
+// when the manager says so.
+TEST_F(WinPosTest, MinimizeAndRestoreWaitForTheManager) {
   HWND h = MakeTop("min", WS_OVERLAPPED | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 10, 10, 200, 120);
   Pump();
   Log().clear();
   SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(IsIconic(h));  // asked, not yet carried out
+  Pump();
   EXPECT_TRUE(IsIconic(h));
   EXPECT_TRUE(hl::SurfaceIconic(SurfaceOf(h)));
   bool sawMinimized = false;
@@ -85,12 +91,148 @@ TEST_F(WinPosTest, MinimizeIconifiesTheSurfaceAndRestoreBringsItBack) {
     if (r.msg == WM_SIZE && r.wParam == SIZE_MINIMIZED) sawMinimized = true;
   EXPECT_TRUE(sawMinimized);
   ShowWindow(h, SW_RESTORE);
-  EXPECT_FALSE(IsIconic(h));
-  // The window manager restoring it tells the window too.
-  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  hl::InjectRestore(SurfaceOf(h));
   Pump();
   EXPECT_FALSE(IsIconic(h));
+  EXPECT_FALSE(hl::SurfaceIconic(SurfaceOf(h)));
+}
+
+// A window that the manager shows must paint, take keys and show its active caption, whatever
+// the manager did with it in between.
+class ManagerStateTest : public WinPosTest {
+ protected:
+  void SetUp() override {
+    WinPosTest::SetUp();
+    top_ = MakeTop("managed", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 10, 10, 200, 120);
+    child_ = MakeChild(top_, 1, WS_VISIBLE, 10, 10, 50, 30);
+    Pump();
+    SetFocus(child_);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), top_);
+  }
+  void TearDown() override {
+    hl::RefuseIconify(false);
+    WinPosTest::TearDown();
+  }
+  display::Surface *Surface() { return SurfaceOf(top_); }
+  // Paints the whole surface over, so that only painting done afterwards shows.
+  void Scribble() {
+    display::Pixels p = display::SurfacePixels(Surface());
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) p.bits[y * p.stride + x] = 0x123456;
+  }
+  // Live: drawn anew (active caption, client background), and a typed key reaches the focus.
+  void ExpectLive(const char *how) {
+    SCOPED_TRACE(how);
+    EXPECT_FALSE(IsIconic(top_));
+    EXPECT_EQ(GetActiveWindow(), top_);
+    EXPECT_EQ(GetFocus(), child_);
+    EXPECT_EQ(PixelAt(top_, 100, 8), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    EXPECT_EQ(PixelAt(top_, 100, 100), Rgb(GetSysColor(COLOR_WINDOW)));
+    Log().clear();
+    hl::TypeKey('a');
+    Pump();
+    EXPECT_EQ(Filtered({WM_KEYDOWN}, child_).size(), 1u);
+  }
+  HWND top_ = nullptr, child_ = nullptr;
+};
+
+TEST_F(ManagerStateTest, AnIconifyTheManagerRefusesLeavesTheWindowAsItWas) {
+  hl::RefuseIconify(true);  // a manager without iconify (a tiling one)
+  Scribble();
+  Log().clear();
+  SendMessage(top_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  EXPECT_FALSE(hl::SurfaceIconic(Surface()));
+  EXPECT_TRUE(Filtered({WM_SIZE}, top_).empty());
+  InvalidateRect(top_, nullptr, TRUE);
+  RedrawWindow(top_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  Pump();
+  ExpectLive("refused");
+}
+
+TEST_F(ManagerStateTest, EveryWayBackRestoresPaintingInputAndTheActiveCaption) {
+  using WmState = display::ManagerState::WmState;
+  struct Case {
+    const char *name;
+    std::function<void(display::Surface *)> iconify, restore;
+  } cases[] = {
+      {"iconified and mapped again (a classic manager)", [](display::Surface *s) { display::IconifySurface(s); },
+       [](display::Surface *s) { hl::InjectRestore(s); }},
+      {"WM_STATE Iconic while mapped, then Normal (a compositing manager)",
+       [](display::Surface *s) { hl::InjectWmState(s, WmState::Iconic); },
+       [](display::Surface *s) { hl::InjectWmState(s, WmState::Normal); }},
+      {"_NET_WM_STATE_HIDDEN set and taken away", [](display::Surface *s) { hl::InjectHidden(s, true); },
+       [](display::Surface *s) { hl::InjectHidden(s, false); }},
+      {"Iconic while mapped, then activated with no word on its state",
+       [](display::Surface *s) { hl::InjectWmState(s, WmState::Iconic); }, [](display::Surface *) {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Log().clear();
+    c.iconify(Surface());
+    Pump();
+    ASSERT_TRUE(IsIconic(top_));
+    EXPECT_TRUE(hl::SurfaceVisible(Surface()));
+    EXPECT_EQ(Filtered({WM_SIZE}, top_).size(), 1u);
+    Scribble();
+    c.restore(Surface());
+    hl::InjectActivate(Surface());  // _NET_ACTIVE_WINDOW: the manager focuses it
+    Pump();
+    ExpectLive(c.name);
+  }
+}
+
+TEST_F(ManagerStateTest, TheFocusBeforeTheRestoreStillReachesTheFocusWindow) {
+  // The manager's focus is handled while the window is still minimized; its restore follows.
+  hl::InjectWmState(Surface(), display::ManagerState::WmState::Iconic);
+  Pump();
+  ASSERT_TRUE(IsIconic(top_));
+  SetActiveWindow(top_);  // activated while minimized: WM_ACTIVATE says so and sets no focus
+  Pump();
+  EXPECT_NE(GetFocus(), child_);
+  Scribble();
+  hl::InjectWmState(Surface(), display::ManagerState::WmState::Normal);
+  Pump();
+  ExpectLive("activated, then restored");
+}
+
+// The display learns where a captioned window's client area lies in its surface (a manager that
+// frames the window shows only that part); a window without a caption of its own shows whole.
+TEST_F(WinPosTest, TheSurfaceKnowsWhereTheClientAreaIs) {
+  struct Case {
+    const char *what;
+    DWORD style;
+    bool captioned;
+  } cases[] = {
+      {"caption and system menu", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, true},
+      {"a bordered popup", WS_POPUP | WS_BORDER, false},
+      {"a bare popup", WS_POPUP, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND h = MakeTop(c.what, c.style, 10, 10, 200, 120);
+    for (int size : {0, 1}) {
+      if (size) MoveWindow(h, 10, 10, 260, 150, TRUE);
+      RECT client, window;
+      GetClientRect(h, &client);
+      GetWindowRect(h, &window);
+      POINT origin{0, 0};
+      ClientToScreen(h, &origin);
+      display::Rect area = hl::SurfaceClientArea(SurfaceOf(h));
+      if (c.captioned) {
+        EXPECT_EQ(area.x, origin.x - window.left);
+        EXPECT_EQ(area.y, origin.y - window.top);
+        EXPECT_EQ(area.width, client.right);
+        EXPECT_EQ(area.height, client.bottom);
+      } else {
+        EXPECT_EQ(area.x, 0);
+        EXPECT_EQ(area.y, 0);
+        EXPECT_EQ(area.width, window.right - window.left);
+        EXPECT_EQ(area.height, window.bottom - window.top);
+      }
+    }
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(WinPosTest, SurfacesFollowTheirWindows) {

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "display/backend.h"
+#include "display/manager_state.h"
 
 namespace display {
 namespace {
@@ -24,8 +25,8 @@ constexpr int kMaxScreen = 16384;
 
 struct HeadlessSurface : Surface {
   Rect frame{};
-  bool visible = false;
-  bool iconic = false;
+  ManagerState wm;  // shown, mapped and iconic as the simulated window manager has them
+  Rect client{};    // SetClientArea's (the simulated manager frames nothing)
   bool popup = false;
   HeadlessSurface *owner = nullptr;
   std::string title;
@@ -85,7 +86,7 @@ class HeadlessDisplay : public Backend {
     surfaces_.push_back(std::move(keep));
   }
 
-  bool OnScreen(const HeadlessSurface *s) const { return s->visible && !s->iconic; }
+  bool OnScreen(const HeadlessSurface *s) const { return s->wm.wanted && s->wm.mapped && !s->wm.iconic; }
 
   HeadlessSurface *TopmostAt(int x, int y) const {
     auto order = Stacking();
@@ -119,6 +120,16 @@ class HeadlessDisplay : public Backend {
     if (focus_ != s) return;
     QueueSimple(EventType::FocusOut, s);
     focus_ = nullptr;
+  }
+
+  // Queues what a change of the manager's word gives (Iconified, Restored or nothing); a
+  // surface that goes off screen loses the focus and the pointer grab.
+  void Report(HeadlessSurface *s, EventType type) {
+    if (!OnScreen(s)) {
+      LoseFocus(s);
+      if (grab_ == s) grab_ = nullptr;
+    }
+    if (type != EventType::None) QueueSimple(type, s);
   }
 
   // --- the display's interface ------------------------------------------------------------
@@ -169,26 +180,42 @@ class HeadlessDisplay : public Backend {
   void ShowSurface(Surface *surface, bool visible) override {
     HeadlessSurface *s = Cast(surface);
     if (!s) return;
-    // Showing an iconic surface restores it; anything else already in its state is left.
-    if (s->visible == visible && !(visible && s->iconic)) return;
-    s->visible = visible;
+    // Showing an iconic surface has the manager restore it; anything else already in its
+    // state is left.
+    if (s->wm.wanted == visible && !(visible && s->wm.iconic)) return;
     if (visible) {
-      s->iconic = false;
-      Raise(s);
-      QueueExposed(s);
+      const bool wasIconic = s->wm.iconic;
+      NoteShown(&s->wm, true);
+      ManagerMaps(s, wasIconic);
     } else {
-      LoseFocus(s);
-      if (grab_ == s) grab_ = nullptr;
+      NoteShown(&s->wm, false);
+      NoteMapped(&s->wm, false);
+      NoteWmState(&s->wm, ManagerState::WmState::Withdrawn);
+      Report(s, EventType::None);
     }
+  }
+
+  // The manager maps the surface in the normal state and raises it.
+  void ManagerMaps(HeadlessSurface *s, bool restoring) {
+    EventType a = NoteMapped(&s->wm, true);
+    EventType b = NoteWmState(&s->wm, ManagerState::WmState::Normal);
+    EventType c = NoteHidden(&s->wm, false);
+    Raise(s);
+    if (restoring) Report(s, a != EventType::None ? a : b != EventType::None ? b : c);
+    QueueExposed(s);
   }
 
   void IconifySurface(Surface *surface) override {
     HeadlessSurface *s = Cast(surface);
-    if (!s || !s->visible || s->iconic || s->popup) return;
-    s->iconic = true;
-    LoseFocus(s);
-    if (grab_ == s) grab_ = nullptr;
-    QueueSimple(EventType::Unmapped, s);
+    if (!s || !OnScreen(s) || s->popup || iconifyRefused_) return;
+    // A classic manager: WM_STATE Iconic and the window unmapped.
+    EventType a = NoteWmState(&s->wm, ManagerState::WmState::Iconic);
+    EventType b = NoteMapped(&s->wm, false);
+    Report(s, a != EventType::None ? a : b);
+  }
+
+  void SetClientArea(Surface *surface, const Rect &client) override {
+    if (HeadlessSurface *s = Cast(surface)) s->client = client;
   }
 
   Pixels SurfacePixels(Surface *surface) override {
@@ -382,11 +409,41 @@ class HeadlessDisplay : public Backend {
   }
 
   void InjectRestore(HeadlessSurface *s) {
-    if (!s->iconic) return;
-    s->iconic = false;
-    Raise(s);
-    QueueSimple(EventType::Mapped, s);
-    QueueExposed(s);
+    if (!s->wm.iconic) return;
+    ManagerMaps(s, true);
+  }
+
+  void InjectWmState(HeadlessSurface *s, ManagerState::WmState state) {
+    const bool wasOnScreen = OnScreen(s);
+    Report(s, NoteWmState(&s->wm, state));
+    if (!wasOnScreen && OnScreen(s)) QueueExposed(s);
+  }
+
+  void InjectHidden(HeadlessSurface *s, bool hidden) {
+    const bool wasOnScreen = OnScreen(s);
+    Report(s, NoteHidden(&s->wm, hidden));
+    if (!wasOnScreen && OnScreen(s)) QueueExposed(s);
+  }
+
+  void InjectMapped(HeadlessSurface *s, bool mapped) {
+    const bool wasOnScreen = OnScreen(s);
+    Report(s, NoteMapped(&s->wm, mapped));
+    if (!wasOnScreen && OnScreen(s)) QueueExposed(s);
+  }
+
+  // The manager gives the surface the keyboard focus, as it does for _NET_ACTIVE_WINDOW.
+  void InjectActivate(HeadlessSurface *s) {
+    if (!s->wm.wanted || !s->wm.mapped) return;
+    const bool wasOnScreen = OnScreen(s);
+    Report(s, NoteFocused(&s->wm));
+    if (!wasOnScreen && OnScreen(s)) {
+      Raise(s);
+      QueueExposed(s);
+    }
+    if (focus_ == s) return;
+    if (focus_) QueueSimple(EventType::FocusOut, focus_);
+    focus_ = s;
+    QueueSimple(EventType::FocusIn, s);
   }
 
   // --- state for the test queries ----------------------------------------------------------
@@ -401,6 +458,7 @@ class HeadlessDisplay : public Backend {
   int pointerX_ = 0, pointerY_ = 0;
   HeadlessSurface *grab_ = nullptr;
   HeadlessSurface *focus_ = nullptr;
+  bool iconifyRefused_ = false;  // the simulated manager carries out no iconify
   int bells_ = 0;
   std::string clipboard_[2];
 };
@@ -473,6 +531,30 @@ void InjectRestore(Surface *surface) {
     if (auto *s = d->Cast(surface)) d->InjectRestore(s);
 }
 
+void InjectWmState(Surface *surface, ManagerState::WmState state) {
+  if (auto *d = Current())
+    if (auto *s = d->Cast(surface)) d->InjectWmState(s, state);
+}
+
+void InjectHidden(Surface *surface, bool hidden) {
+  if (auto *d = Current())
+    if (auto *s = d->Cast(surface)) d->InjectHidden(s, hidden);
+}
+
+void InjectMapped(Surface *surface, bool mapped) {
+  if (auto *d = Current())
+    if (auto *s = d->Cast(surface)) d->InjectMapped(s, mapped);
+}
+
+void InjectActivate(Surface *surface) {
+  if (auto *d = Current())
+    if (auto *s = d->Cast(surface)) d->InjectActivate(s);
+}
+
+void RefuseIconify(bool refuse) {
+  if (auto *d = Current()) d->iconifyRefused_ = refuse;
+}
+
 std::vector<Surface *> Surfaces() {
   std::vector<Surface *> out;
   if (auto *d = Current())
@@ -494,12 +576,17 @@ Rect SurfaceFrame(Surface *surface) {
 
 bool SurfaceVisible(Surface *surface) {
   auto *s = Find(surface);
-  return s && s->visible;
+  return s && s->wm.wanted;
 }
 
 bool SurfaceIconic(Surface *surface) {
   auto *s = Find(surface);
-  return s && s->iconic;
+  return s && s->wm.iconic;
+}
+
+Rect SurfaceClientArea(Surface *surface) {
+  auto *s = Find(surface);
+  return s ? s->client : Rect{0, 0, 0, 0};
 }
 
 bool SurfacePopup(Surface *surface) {

@@ -10,6 +10,7 @@
 
 #include "display/display.h"
 #include "display/keymap.h"
+#include "display/manager_state.h"
 
 namespace display::headless {
 
@@ -31,17 +32,28 @@ void InjectButton(int button, bool down);
 void Click(int x, int y, int button = 1);  // move, press, release
 void InjectWheel(int delta);               // WHEEL_DELTA units, +120 away from the user
 
-// The window manager's side.
+// The window manager's side. By default it carries out IconifySurface as a classic manager
+// does (WM_STATE Iconic, the window unmapped) and restores by mapping in the normal state.
 void InjectClose(Surface *surface);               // WM_DELETE_WINDOW: a Close event
 void InjectMove(Surface *surface, int x, int y);  // the user moved it: a Moved event
-void InjectRestore(Surface *surface);             // restored from iconic: a Mapped event
+void InjectRestore(Surface *surface);             // maps an iconic surface in the normal state
+// Its word on the surface, one piece at a time, as X reports it: WM_STATE (the mapping left
+// as it is, as a compositing manager does), _NET_WM_STATE_HIDDEN, a map or an unmap.
+void InjectWmState(Surface *surface, ManagerState::WmState state);
+void InjectHidden(Surface *surface, bool hidden);
+void InjectMapped(Surface *surface, bool mapped);
+// Gives the (mapped) surface the keyboard focus, as a manager does for _NET_ACTIVE_WINDOW.
+void InjectActivate(Surface *surface);
+// A manager without iconify (a tiling one): IconifySurface changes nothing.
+void RefuseIconify(bool refuse);
 
 // Surfaces, bottom to top (popups always above the others).
 std::vector<Surface *> Surfaces();
 Rect SurfaceFrame(Surface *surface);
 bool SurfaceVisible(Surface *surface);  // shown by ShowSurface (an iconic surface stays shown)
-bool SurfaceIconic(Surface *surface);
+bool SurfaceIconic(Surface *surface);   // iconic by the manager's word
 bool SurfacePopup(Surface *surface);
+Rect SurfaceClientArea(Surface *surface);  // as SetClientArea last gave it
 std::string SurfaceTitle(Surface *surface);
 Surface *SurfaceOwner(Surface *surface);
 // The icon given by SetIcon (ARGB, width * height), empty when none.

@@ -8,10 +8,12 @@
 // event types, so the ones this file needs are given other names first.
 #include "display/backend.h"
 #include "display/keymap.h"
+#include "display/manager_state.h"
 #include "kernel32/utf8.h"
 
 namespace display {
-constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut;
+constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventType::FocusOut,
+                    kNoEvent = EventType::None;
 }  // namespace display
 
 #include <X11/XKBlib.h>
@@ -56,14 +58,17 @@ struct X11Surface : Surface {
   GC gc = nullptr;
   Rect frame{};
   bool popup = false;
-  bool wantVisible = false;    // as ShowSurface left it
-  bool mapped = false;         // as the server last reported
-  bool reportedUnmap = false;  // an Unmapped event was given: the next map is a restore
+  ManagerState wm;  // shown, mapped and iconic by the window manager's word
   bool focused = false;
   bool focusPending = false;                 // SetFocus came before the window was viewable
   Window parent = 0;                         // the root, or a window manager's frame
   int pointerShape = -1;                     // the PointerShape defined on the window, -1 for the default
   std::deque<std::pair<int, int>> ownMoves;  // positions asked for, whose ConfigureNotify is due
+  // The client area within the frame (SetClientArea); where the manager frames the window
+  // with a title of its own, only that part of the pixels is the X window.
+  Rect client{};
+  bool framed = false;
+  bool extentsKnown = false;  // the manager gives _NET_FRAME_EXTENTS
   XImage *image = nullptr;
   bool shm = false;
   XShmSegmentInfo shmInfo{};
@@ -187,7 +192,8 @@ class X11Display : public Backend {
     const char *names[] = {
         "WM_PROTOCOLS", "WM_DELETE_WINDOW",  "_NET_WM_NAME", "_NET_WM_ICON_NAME", "UTF8_STRING",
         "_NET_WM_ICON", "_MOTIF_WM_HINTS",   "_NET_WM_PID",  "CLIPBOARD",         "TARGETS",
-        "INCR",         "WINLAYER_SELECTION"};
+        "INCR",         "WINLAYER_SELECTION", "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+        "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS"};
     Atom atoms[std::size(names)];
     XInternAtoms(dpy_, const_cast<char **>(names), std::size(names), False, atoms);
     wmProtocols_ = atoms[0];
@@ -202,6 +208,11 @@ class X11Display : public Backend {
     targets_ = atoms[9];
     incr_ = atoms[10];
     selectionProperty_ = atoms[11];
+    wmState_ = atoms[12];
+    netWmState_ = atoms[13];
+    netWmStateHidden_ = atoms[14];
+    netActiveWindow_ = atoms[15];
+    netFrameExtents_ = atoms[16];
   }
 
   // --- surfaces -----------------------------------------------------------------------------
@@ -213,6 +224,15 @@ class X11Display : public Backend {
   }
 
   bool IsHeadless() const override { return false; }
+
+  // The part of the surface's pixels that the X window shows, and where the X window is.
+  static Rect Shown(const X11Surface *s) {
+    return s->framed ? s->client : Rect{0, 0, s->frame.width, s->frame.height};
+  }
+  static Rect OnScreen(const X11Surface *s) {
+    const Rect shown = Shown(s);
+    return Rect{s->frame.x + shown.x, s->frame.y + shown.y, shown.width, shown.height};
+  }
 
   void ScreenSize(int *width, int *height) override {
     *width = DisplayWidth(dpy_, screen_);
@@ -230,12 +250,14 @@ class X11Display : public Backend {
     attrs.override_redirect = options.popup;
     attrs.save_under = options.popup;
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask |
+                       PropertyChangeMask;
     s->window = XCreateWindow(
         dpy_, root_, frame.x, frame.y, frame.width, frame.height, 0, depth_, InputOutput, visual_,
         CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attrs);
     if (!s->window) return nullptr;
     s->parent = root_;
+    s->client = Rect{0, 0, frame.width, frame.height};
     s->gc = XCreateGC(dpy_, s->window, 0, nullptr);
     if (!CreateImage(s.get(), frame.width, frame.height)) {
       XFreeGC(dpy_, s->gc);
@@ -290,49 +312,121 @@ class X11Display : public Backend {
       tmp.shmInfo = oldInfo;
       FreeImage(&tmp);
     }
-    if (frame.x != s->frame.x || frame.y != s->frame.y) {
-      if (s->ownMoves.size() >= 16) s->ownMoves.pop_front();  // a window manager that never answers
-      s->ownMoves.emplace_back(frame.x, frame.y);
-    }
+    const bool moved = frame.x != s->frame.x || frame.y != s->frame.y;
     s->frame = frame;
-    SetSizeHints(s);
-    XMoveResizeWindow(dpy_, s->window, frame.x, frame.y, frame.width, frame.height);
+    if (!ClientInside(s->client, frame)) s->client = Rect{0, 0, frame.width, frame.height};
+    Reconfigure(s, moved);
     XFlush(dpy_);
+  }
+
+  static bool ClientInside(const Rect &client, const Rect &frame) {
+    return client.width > 0 && client.height > 0 && client.x >= 0 && client.y >= 0 &&
+           client.x + client.width <= frame.width && client.y + client.height <= frame.height;
+  }
+
+  // Puts the X window where the surface's shown part is.
+  void Reconfigure(X11Surface *s, bool moved) {
+    const Rect r = OnScreen(s);
+    if (moved) {
+      if (s->ownMoves.size() >= 16) s->ownMoves.pop_front();  // a window manager that never answers
+      s->ownMoves.emplace_back(r.x, r.y);
+    }
+    SetSizeHints(s);
+    XMoveResizeWindow(dpy_, s->window, r.x, r.y, r.width, r.height);
+  }
+
+  void SetClientArea(Surface *surface, const Rect &client) override {
+    X11Surface *s = Cast(surface);
+    if (!s) return;
+    const Rect next = ClientInside(client, s->frame) ? client : Rect{0, 0, s->frame.width, s->frame.height};
+    const Rect old = s->client;
+    s->client = next;
+    if (s->framed && (old.x != next.x || old.y != next.y || old.width != next.width || old.height != next.height)) {
+      Reconfigure(s, old.x != next.x || old.y != next.y);
+      PresentAll(s);
+    }
+    XFlush(dpy_);
+  }
+
+  // Where the manager frames the window with a title of its own, its caption and border are the
+  // manager's: the X window becomes the client area alone, in the same place on the screen.
+  void SetFramed(X11Surface *s, bool framed) {
+    if (s->popup || s->framed == framed) return;
+    const Rect before = OnScreen(s);
+    s->framed = framed;
+    const Rect after = OnScreen(s);
+    // Reports of the X window at its old place may still be on their way: they are ours too.
+    if (before.x != after.x || before.y != after.y) s->ownMoves.emplace_back(before.x, before.y);
+    Reconfigure(s, before.x != after.x || before.y != after.y);
+    PresentAll(s);
+    XFlush(dpy_);
+  }
+
+  void PresentAll(X11Surface *s) {
+    if (!s->image || !s->wm.mapped) return;
+    PutRect(s, Shown(s));
+    if (s->shm) XSync(dpy_, False);
   }
 
   void ShowSurface(Surface *surface, bool visible) override {
     X11Surface *s = Cast(surface);
     if (!s) return;
-    // Showing an iconified surface restores it; anything else already in its state is left.
-    if (s->wantVisible == visible && !(visible && s->reportedUnmap)) return;
-    s->wantVisible = visible;
-    s->reportedUnmap = false;
+    // Showing an iconic surface asks the manager to restore it; anything else already in its
+    // state is left.
+    if (s->wm.wanted == visible && !(visible && s->wm.iconic)) return;
     if (!visible) s->focusPending = false;
-    if (visible) {
+    if (visible && s->wm.iconic) {
+      // Mapping is ICCCM's way back from Iconic; a manager that keeps iconic windows mapped
+      // answers EWMH's activation request instead (source 1: an application).
+      XMapRaised(dpy_, s->window);
+      SendToRoot(s->window, netActiveWindow_, 1, CurrentTime, 0);
+    } else if (visible) {
+      NoteShown(&s->wm, true);
       XMapRaised(dpy_, s->window);
     } else if (s->popup) {
       XUnmapWindow(dpy_, s->window);
     } else {
       XWithdrawWindow(dpy_, s->window, screen_);  // also tells the window manager
     }
+    if (!visible) NoteShown(&s->wm, false);
     XFlush(dpy_);
   }
 
+  // ICCCM's WM_CHANGE_STATE request; the manager's answer comes as its change of WM_STATE.
   void IconifySurface(Surface *surface) override {
     X11Surface *s = Cast(surface);
-    if (!s || s->popup) return;
+    if (!s || s->popup || !s->wm.wanted || s->wm.iconic) return;
     XIconifyWindow(dpy_, s->window, screen_);
     XFlush(dpy_);
+  }
+
+  // A client message about `window` to the root, as EWMH requests go.
+  void SendToRoot(Window window, Atom type, long l0, long l1, long l2) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   }
 
   void SetFocus(Surface *surface) override {
     X11Surface *s = Cast(surface);
     if (!s) return;
-    if (!s->mapped) {
+    if (!s->wm.mapped) {
       // The server refuses focus for a window that is not viewable: ask again once it is.
-      s->focusPending = s->wantVisible;
+      s->focusPending = s->wm.wanted;
       return;
     }
+    // An iconic window that a manager keeps mapped takes no focus from us: the focus is the
+    // manager's sign that it shows the window again.
+    if (s->wm.iconic) return;
+    // Asked again, the focus would be stamped anew: a program that the manager focused since,
+    // whose own request carries an earlier time, would find it refused.
+    if (s->focused) return;
     XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
     XFlush(dpy_);
   }
@@ -430,14 +524,16 @@ class X11Display : public Backend {
     SetSizeHints(s);
   }
 
-  // The position is the frame's (no decorations), and the size is fixed: min = max.
+  // The position is the X window's own (static gravity: a manager's frame goes around it), and
+  // the size is fixed: min = max.
   void SetSizeHints(X11Surface *s) {
+    const Rect r = OnScreen(s);
     XSizeHints hints{};
     hints.flags = PPosition | USPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints.x = s->frame.x;
-    hints.y = s->frame.y;
-    hints.width = hints.min_width = hints.max_width = s->frame.width;
-    hints.height = hints.min_height = hints.max_height = s->frame.height;
+    hints.x = r.x;
+    hints.y = r.y;
+    hints.width = hints.min_width = hints.max_width = r.width;
+    hints.height = hints.min_height = hints.max_height = r.height;
     hints.win_gravity = StaticGravity;
     XSetWMNormalHints(dpy_, s->window, &hints);
   }
@@ -555,19 +651,23 @@ class X11Display : public Backend {
                   s->image->bytes_per_line / 4};
   }
 
+  // Puts a rectangle of the pixels (surface coordinates) on the screen, as far as it is shown.
   void PutRect(X11Surface *s, Rect r) {
-    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int x1 = std::min(r.x + r.width, s->image->width), y1 = std::min(r.y + r.height, s->image->height);
+    const Rect shown = Shown(s);
+    const int x0 = std::max({r.x, shown.x, 0}), y0 = std::max({r.y, shown.y, 0});
+    const int x1 = std::min({r.x + r.width, shown.x + shown.width, s->image->width});
+    const int y1 = std::min({r.y + r.height, shown.y + shown.height, s->image->height});
     if (x1 <= x0 || y1 <= y0) return;
+    const int dx = x0 - shown.x, dy = y0 - shown.y;
     if (s->shm)
-      XShmPutImage(dpy_, s->window, s->gc, s->image, x0, y0, x0, y0, x1 - x0, y1 - y0, False);
+      XShmPutImage(dpy_, s->window, s->gc, s->image, x0, y0, dx, dy, x1 - x0, y1 - y0, False);
     else
-      XPutImage(dpy_, s->window, s->gc, s->image, x0, y0, x0, y0, x1 - x0, y1 - y0);
+      XPutImage(dpy_, s->window, s->gc, s->image, x0, y0, dx, dy, x1 - x0, y1 - y0);
   }
 
   void Present(Surface *surface, const Rect *rects, int count) override {
     X11Surface *s = Cast(surface);
-    if (!s || !s->image || !s->mapped) return;  // an unmapped window is presented on Expose
+    if (!s || !s->image || !s->wm.mapped) return;  // an unmapped window is presented on Expose
     for (int i = 0; i < count; ++i) PutRect(s, rects[i]);
     // Shared pixels must not change before the server has read them.
     if (s->shm)
@@ -698,8 +798,8 @@ class X11Display : public Backend {
     out->vk = info.vk;
     out->scancode = info.scancode;
     out->modifiers = TranslateState(key.state);
-    out->x = key.x;
-    out->y = key.y;
+    out->x = key.x + Shown(s).x;
+    out->y = key.y + Shown(s).y;
     out->rootX = key.x_root;
     out->rootY = key.y_root;
     out->time = static_cast<uint32_t>(key.time);
@@ -720,10 +820,11 @@ class X11Display : public Backend {
            next.xkey.window == key.window;
   }
 
+  // Window coordinates become surface coordinates (the same unless the manager frames it).
   void FillPointer(X11Surface *s, int x, int y, int rootX, int rootY, unsigned state, Time time, Event *out) {
     out->surface = s;
-    out->x = x;
-    out->y = y;
+    out->x = x + Shown(s).x;
+    out->y = y + Shown(s).y;
     out->rootX = rootX;
     out->rootY = rootY;
     out->modifiers = TranslateState(state);
@@ -789,8 +890,8 @@ class X11Display : public Backend {
       }
       case Expose: {
         const auto &e = ev.xexpose;
-        Rect r{e.x, e.y, e.width, e.height};
-        if (s->image && s->mapped) {
+        Rect r{e.x + Shown(s).x, e.y + Shown(s).y, e.width, e.height};
+        if (s->image && s->wm.mapped) {
           PutRect(s, r);
           if (s->shm) XSync(dpy_, False);
         }
@@ -806,7 +907,9 @@ class X11Display : public Backend {
       case ConfigureNotify: {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
         if (!ev.xconfigure.send_event && s->parent != root_) {
-          // A real event is relative to the parent: here a window manager's frame.
+          // A real event is relative to the parent: here a window manager's frame, which may
+          // have just taken its title away or given one.
+          MeasureFrame(s);
           Window child;
           XTranslateCoordinates(dpy_, s->window, root_, 0, 0, &x, &y, &child);
         }
@@ -816,6 +919,8 @@ class X11Display : public Backend {
           s->ownMoves.erase(s->ownMoves.begin(), own + 1);
           return false;
         }
+        x -= Shown(s).x;
+        y -= Shown(s).y;
         if (x == s->frame.x && y == s->frame.y) return false;
         s->frame.x = x;
         s->frame.y = y;
@@ -828,27 +933,28 @@ class X11Display : public Backend {
       }
       case ReparentNotify:
         s->parent = ev.xreparent.parent;
+        if (s->parent == root_)
+          SetFramed(s, false);
+        else
+          MeasureFrame(s);
         return false;
-      case MapNotify:
-        s->mapped = true;
-        if (s->focusPending) {
+      case MapNotify: {
+        if (s->parent != root_) MeasureFrame(s);  // the frame as the manager shows it
+        EventType change = NoteMapped(&s->wm, true);
+        if (s->focusPending && !s->wm.iconic) {
           s->focusPending = false;
           XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
         }
-        if (!s->reportedUnmap) return false;  // the map we asked for
-        s->reportedUnmap = false;
-        out->type = EventType::Mapped;
-        out->surface = s;
-        out->time = NowMs();
-        return true;
+        return StateEvent(s, change, out);
+      }
       case UnmapNotify:
-        s->mapped = false;  // the FocusOut that follows if it had the focus is reported
-        if (!s->wantVisible || s->reportedUnmap) return false;  // the unmap we asked for
-        s->reportedUnmap = true;
-        out->type = EventType::Unmapped;
-        out->surface = s;
-        out->time = NowMs();
-        return true;
+        // The FocusOut that follows if it had the focus is reported.
+        return StateEvent(s, NoteMapped(&s->wm, false), out);
+      case PropertyNotify:
+        if (ev.xproperty.atom == wmState_) return StateEvent(s, NoteWmState(&s->wm, ReadWmState(s)), out);
+        if (ev.xproperty.atom == netWmState_) return StateEvent(s, NoteHidden(&s->wm, ReadHidden(s)), out);
+        if (ev.xproperty.atom == netFrameExtents_) ReadFrameExtents(s);
+        return false;
       case FocusIn:
       case FocusOut: {
         const auto &f = ev.xfocus;
@@ -857,9 +963,15 @@ class X11Display : public Backend {
         if (s->focused == in) return false;
         s->focused = in;
         if (!in) keysDown_.clear();  // releases may go elsewhere now
-        out->type = in ? kFocusInEvent : kFocusOutEvent;
-        out->surface = s;
-        out->time = NowMs();
+        Event focus;
+        focus.type = in ? kFocusInEvent : kFocusOutEvent;
+        focus.surface = s;
+        focus.time = NowMs();
+        if (in && StateEvent(s, NoteFocused(&s->wm), out)) {
+          pending_.push_back(std::move(focus));  // restored first, then focused
+          return true;
+        }
+        *out = std::move(focus);
         return true;
       }
       case ClientMessage:
@@ -874,6 +986,106 @@ class X11Display : public Backend {
       default:
         return false;
     }
+  }
+
+  // Iconified or Restored from a change of the manager's word; false when it changed nothing.
+  bool StateEvent(X11Surface *s, EventType change, Event *out) {
+    if (change == kNoEvent) return false;
+    out->type = change;
+    out->surface = s;
+    out->time = NowMs();
+    return true;
+  }
+
+  ManagerState::WmState ReadWmState(X11Surface *s) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    auto state = ManagerState::WmState::Absent;
+    if (XGetWindowProperty(dpy_, s->window, wmState_, 0, 2, False, wmState_, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32 && items >= 1) {
+      switch (reinterpret_cast<unsigned long *>(data)[0]) {  // format-32 data comes as longs
+        case WithdrawnState:
+          state = ManagerState::WmState::Withdrawn;
+          break;
+        case NormalState:
+          state = ManagerState::WmState::Normal;
+          break;
+        case IconicState:
+          state = ManagerState::WmState::Iconic;
+          break;
+        default:
+          break;
+      }
+    }
+    if (data) XFree(data);
+    return state;
+  }
+
+  bool ReadHidden(X11Surface *s) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool hidden = false;
+    if (XGetWindowProperty(dpy_, s->window, netWmState_, 0, 64, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32) {
+      const auto *atoms = reinterpret_cast<const Atom *>(data);
+      hidden = std::find(atoms, atoms + items, netWmStateHidden_) != atoms + items;
+    }
+    if (data) XFree(data);
+    return hidden;
+  }
+
+  // A title of the manager's own: its frame reaches further above the window than below.
+  static bool HasTitle(long top, long bottom) { return top > bottom; }
+
+  // EWMH's _NET_FRAME_EXTENTS (left, right, top, bottom), where the manager gives them.
+  void ReadFrameExtents(X11Surface *s) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy_, s->window, netFrameExtents_, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        data && format == 32 && items == 4) {
+      const auto *e = reinterpret_cast<const long *>(data);
+      s->extentsKnown = true;
+      SetFramed(s, HasTitle(e[2], e[3]));
+    }
+    if (data) XFree(data);
+  }
+
+  // A manager without EWMH's extents: its frame measured again whenever it may have changed
+  // (made, mapped, our window moved within it).
+  void MeasureFrame(X11Surface *s) {
+    if (!s->extentsKnown) SetFramed(s, FrameHasTitle(s));
+  }
+
+  // The frame measured: the manager's window below the root that holds ours, against the X
+  // window's own place.
+  bool FrameHasTitle(X11Surface *s) {
+    Window w = s->window, rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    for (int depth = 0; depth < 16; ++depth) {
+      if (!XQueryTree(dpy_, w, &rootReturn, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      children = nullptr;
+      if (parent == root_ || parent == 0) break;
+      w = parent;
+    }
+    if (w == s->window) return false;
+    XWindowAttributes frame{};
+    if (!XGetWindowAttributes(dpy_, w, &frame)) return false;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy_, s->window, root_, 0, 0, &x, &y, &child);
+    const Rect ours = OnScreen(s);
+    const long outerH = frame.height + 2L * frame.border_width;
+    return HasTitle(y - frame.y, frame.y + outerH - (y + ours.height));
   }
 
   bool NextEvent(Event *event, int timeoutMs) override {
@@ -954,7 +1166,8 @@ class X11Display : public Backend {
   WakePipe wake_;
   int64_t lastPeekNs_ = 0;
   Atom wmProtocols_, wmDeleteWindow_, netWmName_, netWmIconName_, utf8String_, netWmIcon_, motifWmHints_,
-      netWmPid_, clipboard_, targets_, incr_, selectionProperty_;
+      netWmPid_, clipboard_, targets_, incr_, selectionProperty_, wmState_, netWmState_, netWmStateHidden_,
+      netActiveWindow_, netFrameExtents_;
 };
 
 }  // namespace

@@ -305,7 +305,7 @@ TEST_F(HeadlessTest, WindowManagerEvents) {
   EXPECT_EQ(events[1].rootX, 40);
   EXPECT_EQ(events[1].rootY, 50);
   EXPECT_EQ(headless::SurfaceFrame(s).x, 40);
-  EXPECT_EQ(events[2].type, EventType::Unmapped);
+  EXPECT_EQ(events[2].type, EventType::Iconified);
   EXPECT_TRUE(headless::SurfaceIconic(s));
   EXPECT_TRUE(headless::SurfaceVisible(s));
 
@@ -315,19 +315,20 @@ TEST_F(HeadlessTest, WindowManagerEvents) {
   headless::InjectRestore(s);
   events = Drain(true);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].type, EventType::Mapped);
+  EXPECT_EQ(events[0].type, EventType::Restored);
   EXPECT_EQ(events[1].type, EventType::Exposed);
   EXPECT_EQ(events[1].width, 100);
   EXPECT_FALSE(headless::SurfaceIconic(s));
 
-  // The program restores it itself: shown again, with no Mapped event (it asked for it).
+  // The program restores it itself: the manager carries it out and says so.
   IconifySurface(s);
   Drain(true);
   ShowSurface(s, true);
   EXPECT_FALSE(headless::SurfaceIconic(s));
   events = Drain(true);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].type, EventType::Exposed);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, EventType::Restored);
+  EXPECT_EQ(events[1].type, EventType::Exposed);
 
   DestroySurface(owner);  // the owned surface outlives it without a dangling owner
   EXPECT_EQ(headless::SurfaceOwner(s), nullptr);
