@@ -86,6 +86,11 @@ struct FontInstance {
   FontMetrics metrics;
   std::unordered_map<uint32_t, GlyphImage> glyphs;
   std::unordered_map<uint32_t, int> advances;  // of characters measured but not drawn
+  // Fallback: fontconfig's sorted list for this request, the face chosen for each character
+  // this face lacks (null: none has it), and the instances of those faces at this size.
+  FcFontSet *fallbackList = nullptr;  // owned by SortedFaces' cache
+  std::unordered_map<uint32_t, FontInstance *> fallbackFor;
+  std::map<std::pair<std::string, int>, std::unique_ptr<FontInstance>> fallbackInstances;
 };
 
 namespace {
@@ -362,12 +367,20 @@ GlyphImage BoxGlyph(const FontInstance *f) {
 
 // Loads the outline of a character (U+FFFD's, or nothing, for one the face lacks) into the
 // face's slot, with the synthetic slant and weight applied; returns its advance, or -1.
+int LoadGlyphIndex(FontInstance *f, FT_UInt index);
+
 int LoadGlyph(FontInstance *f, uint32_t cp) {
   FT_Face face = f->face;
   if (!face) return -1;
-  FT_Activate_Size(f->size);
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 && cp != 0xFFFD) index = FT_Get_Char_Index(face, 0xFFFD);
+  return LoadGlyphIndex(f, index);
+}
+
+int LoadGlyphIndex(FontInstance *f, FT_UInt index) {
+  FT_Face face = f->face;
+  if (!face) return -1;
+  FT_Activate_Size(f->size);
   FT_Int32 flags =
       FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
   if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return -1;
@@ -386,8 +399,8 @@ int LoadGlyph(FontInstance *f, uint32_t cp) {
   return advance;
 }
 
-GlyphImage Render(FontInstance *f, uint32_t cp) {
-  int advance = LoadGlyph(f, cp);
+// Renders the glyph loaded into the face's slot (advance: its advance, or -1 for none).
+GlyphImage RenderLoaded(FontInstance *f, int advance) {
   if (advance < 0) return BoxGlyph(f);
   FT_GlyphSlot slot = f->face->glyph;
   GlyphImage g;
@@ -413,8 +426,122 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
   return g;
 }
 
+GlyphImage Render(FontInstance *f, uint32_t cp) {
+  return RenderLoaded(f, LoadGlyph(f, cp));
+}
+
 int AdvanceOf(FontInstance *f, uint32_t cp) {
   return InstanceAdvance(f, cp);
+}
+
+// ---- Fallback ----
+// Characters that keep today's drawing whatever the face: controls and U+FFFD (the face's own
+// replacement glyph or a box).
+bool TakesNoFallback(uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
+}
+
+// Emoji blocks, for which a colour face is preferred to an earlier monochrome one.
+bool IsEmoji(uint32_t cp) {
+  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF);
+}
+
+// Fontconfig's sorted list of every face for a family, weight and slant, made once per request
+// and kept until exit (freed before fontconfig itself goes).
+FcFontSet *SortedFaces(const std::string &family, int weight, int slant) {
+  struct Lists {
+    std::map<std::string, FcFontSet *> sets;
+    ~Lists() {
+      for (auto &entry : sets)
+        if (entry.second) FcFontSetDestroy(entry.second);
+    }
+  };
+  static Lists lists;
+  std::string key = family + '\n' + std::to_string(weight) + '\n' + std::to_string(slant);
+  auto it = lists.sets.find(key);
+  if (it != lists.sets.end()) return it->second;
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, weight);
+  FcPatternAddInteger(pat, FC_SLANT, slant);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcFontSet *set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+  FcPatternDestroy(pat);
+  lists.sets.emplace(key, set);
+  return set;
+}
+
+// The instance of a fallback face at the size of the font it stands in for.
+FontInstance *FallbackInstance(FontInstance *f, const std::string &path, int index, int weight, int slant) {
+  auto key = std::make_pair(path, index);
+  auto it = f->fallbackInstances.find(key);
+  if (it != f->fallbackInstances.end()) return it->second.get();
+  auto fb = std::make_unique<FontInstance>();
+  fb->log = f->log;
+  fb->em = f->em;
+  fb->antialias = f->antialias;
+  fb->emboldenSynth = f->metrics.weight >= FW_SEMIBOLD && weight < FC_WEIGHT_DEMIBOLD;
+  fb->italicSynth = f->log.lfItalic && slant == FC_SLANT_ROMAN;
+  fb->metrics = f->metrics;  // boxes and lines keep the font's measures
+  FT_Face face = OpenFace(path, index);
+  if (face && FT_New_Size(face, &fb->size) == 0) {
+    FT_Activate_Size(fb->size);
+    if (FT_Set_Pixel_Sizes(face, FT_UInt(f->em), FT_UInt(f->em)) == 0) {
+      fb->face = face;
+    } else {
+      FT_Done_Size(fb->size);
+      fb->size = nullptr;
+    }
+  }
+  if (f->size) FT_Activate_Size(f->size);
+  return f->fallbackInstances.emplace(key, std::move(fb)).first->second.get();
+}
+
+// The face that draws a character the font's own face lacks: the first of fontconfig's sorted
+// list that has it (for emoji, the first colour face that has it, if any); null when none does.
+FontInstance *FallbackFor(FontInstance *f, uint32_t cp) {
+  if (!f->face || TakesNoFallback(cp)) return nullptr;
+  auto it = f->fallbackFor.find(cp);
+  if (it != f->fallbackFor.end()) return it->second;
+  if (!f->fallbackList) {
+    f->fallbackList = SortedFaces(f->face->family_name ? f->face->family_name : "sans-serif",
+                                  FcWeightFromOpenType(f->metrics.weight),
+                                  f->log.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  }
+  FcPattern *chosen = nullptr;
+  if (FcFontSet *set = f->fallbackList) {
+    FcPattern *first = nullptr;
+    for (int i = 0; i < set->nfont && !chosen; ++i) {
+      FcCharSet *chars = nullptr;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+          !FcCharSetHasChar(chars, cp))
+        continue;
+      FcBool color = FcFalse;
+      FcPatternGetBool(set->fonts[i], FC_COLOR, 0, &color);
+      if (!first) first = set->fonts[i];
+      if (!IsEmoji(cp) || color) chosen = set->fonts[i];
+    }
+    if (!chosen) chosen = first;
+  }
+  FontInstance *fb = nullptr;
+  FcChar8 *file = nullptr;
+  if (chosen && FcPatternGetString(chosen, FC_FILE, 0, &file) == FcResultMatch) {
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(chosen, FC_INDEX, 0, &index);
+    FcPatternGetInteger(chosen, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(chosen, FC_SLANT, 0, &slant);
+    fb = FallbackInstance(f, reinterpret_cast<const char *>(file), index, weight, slant);
+    if (!fb->face || fb->face == f->face || FT_Get_Char_Index(fb->face, cp) == 0) fb = nullptr;
+  }
+  f->fallbackFor.emplace(cp, fb);
+  return fb;
+}
+
+// The font's own face has the character (or it takes no fallback).
+bool OwnFaceHas(FontInstance *f, uint32_t cp) {
+  return !f->face || TakesNoFallback(cp) || FT_Get_Char_Index(f->face, cp) != 0;
 }
 
 }  // namespace
@@ -425,8 +552,11 @@ int InstanceAdvance(FontInstance *f, uint32_t cp) {
   if (g != f->glyphs.end()) return g->second.advance;
   auto it = f->advances.find(cp);
   if (it != f->advances.end()) return it->second;
-  int advance = LoadGlyph(f, cp);
-  if (advance < 0) advance = BoxGlyph(f).advance;
+  int advance;
+  if (FontInstance *fb = OwnFaceHas(f, cp) ? nullptr : FallbackFor(f, cp))
+    advance = InstanceAdvance(fb, cp);
+  else if ((advance = LoadGlyph(f, cp)) < 0)
+    advance = BoxGlyph(f).advance;
   f->advances.emplace(cp, advance);
   return advance;
 }
@@ -438,7 +568,8 @@ constexpr size_t kMaxCachedGlyph = 512 * 512;
 const GlyphImage &InstanceGlyph(FontInstance *f, uint32_t cp) {
   auto it = f->glyphs.find(cp);
   if (it != f->glyphs.end()) return it->second;
-  GlyphImage g = Render(f, cp);
+  FontInstance *fb = OwnFaceHas(f, cp) ? nullptr : FallbackFor(f, cp);
+  GlyphImage g = fb ? Render(fb, cp) : Render(f, cp);
   if (g.coverage.size() > kMaxCachedGlyph) {  // a huge glyph is drawn, not kept
     static GlyphImage scratch;
     scratch = std::move(g);
