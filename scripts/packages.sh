@@ -1,7 +1,7 @@
 # Debian packages that building, running and testing Tavrik need, and a function that
 # installs only the missing ones (as root, with apt-get).
 TAVRIK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libx11-dev libxext-dev libfreetype-dev
-  libfontconfig-dev libpng-dev fonts-liberation2"
+  libfontconfig-dev libpng-dev libharfbuzz-dev libfribidi-dev fonts-liberation2"
 TAVRIK_RUN_PACKAGES="xvfb x11-apps imagemagick"
 TAVRIK_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xdotool x11-apps x11-utils imagemagick
   desktop-file-utils python3-xdg libglib2.0-bin icoutils nsis xclip xdg-utils

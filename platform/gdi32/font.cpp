@@ -9,6 +9,7 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,9 @@ struct FontInstance {
   FcFontSet *fallbackList = nullptr;  // owned by SortedFaces' cache
   std::unordered_map<uint32_t, FontInstance *> fallbackFor;
   std::map<std::pair<std::string, int>, std::unique_ptr<FontInstance>> fallbackInstances;
+  // Shaping: HarfBuzz's view of the face at this size, and glyph images by glyph index.
+  hb_font_t *shaper = nullptr;
+  std::unordered_map<uint32_t, GlyphImage> indexGlyphs;
 };
 
 namespace {
@@ -561,6 +565,32 @@ int InstanceAdvance(FontInstance *f, uint32_t cp) {
   return advance;
 }
 
+FontInstance *InstanceFaceFor(FontInstance *f, uint32_t cp) {
+  if (OwnFaceHas(f, cp)) return f;
+  FontInstance *fb = FallbackFor(f, cp);
+  return fb ? fb : f;
+}
+
+bool InstanceHasChar(FontInstance *f, uint32_t cp) {
+  return f->face && FT_Get_Char_Index(f->face, cp) != 0;
+}
+
+// Made once per instance; its advances are the hinted ones that drawing uses.
+hb_font_t *InstanceShaper(FontInstance *f) {
+  if (!f->face) return nullptr;
+  FT_Activate_Size(f->size);
+  if (!f->shaper) {
+    f->shaper = hb_ft_font_create_referenced(f->face);
+    hb_ft_font_set_load_flags(f->shaper, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP |
+                                             (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO));
+  }
+  return f->shaper;
+}
+
+int InstanceSyntheticAdvance(FontInstance *f) {
+  return f->emboldenSynth ? 1 : 0;
+}
+
 // Glyph images up to this many pixels are cached (a 512-pixel em's).
 constexpr size_t kMaxCachedGlyph = 512 * 512;
 
@@ -576,6 +606,18 @@ const GlyphImage &InstanceGlyph(FontInstance *f, uint32_t cp) {
     return scratch;
   }
   return f->glyphs.emplace(cp, std::move(g)).first->second;
+}
+
+const GlyphImage &InstanceGlyphIndex(FontInstance *f, uint32_t index) {
+  auto it = f->indexGlyphs.find(index);
+  if (it != f->indexGlyphs.end()) return it->second;
+  GlyphImage g = RenderLoaded(f, LoadGlyphIndex(f, index));
+  if (g.coverage.size() > kMaxCachedGlyph) {
+    static GlyphImage scratch;
+    scratch = std::move(g);
+    return scratch;
+  }
+  return f->indexGlyphs.emplace(index, std::move(g)).first->second;
 }
 
 }  // namespace gdi

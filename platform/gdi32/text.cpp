@@ -20,7 +20,12 @@ uint32_t DecodeUtf8(const char *s, int n, int *i) {
   return cp;
 }
 
-int TextWidth(FontInstance *font, const char *s, int n) {
+int TextWidth(FontInstance *font, const char *s, int n, bool rtl) {
+  if (rtl || NeedsLayout(s, n)) {
+    TextLayout layout;
+    LayOutText(font, s, n, rtl, &layout);
+    return layout.width;
+  }
   int w = 0;
   for (int i = 0; i < n;) w += InstanceAdvance(font, DecodeUtf8(s, n, &i));
   return w;
@@ -70,6 +75,15 @@ void BlendGlyph(const Target &t, const GlyphImage &g, int x0, int y0, uint32_t c
 
 }  // namespace
 
+void DrawLayout(const Target &t, const TextLayout &layout, int x, int baselineY, uint32_t color) {
+  int pen = x + t.dx;
+  int base = baselineY + t.dy;
+  for (const PlacedGlyph &p : layout.glyphs) {
+    const GlyphImage &g = p.byCodePoint ? InstanceGlyph(p.font, p.id) : InstanceGlyphIndex(p.font, p.id);
+    if (g.width > 0) BlendGlyph(t, g, pen + p.x + g.left, base - p.y - g.top, color);
+  }
+}
+
 void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, const char *s, int n,
                   const INT *dx, uint32_t color) {
   int pen = x + t.dx;
@@ -95,7 +109,7 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
                                   UINT c, const INT *lpDx) {
   Dc *dc = FindDc(hdc);
   if (!dc) return FALSE;
-  if (options & ~UINT(ETO_OPAQUE | ETO_CLIPPED)) {
+  if (options & ~UINT(ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
@@ -126,7 +140,12 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
     x = dc->state.currentPos.x;
     y = dc->state.currentPos.y;
   }
-  int width = n > 0 ? RunWidth(font, lpString, n, lpDx) : 0;
+  // Text that needs shaping or reordering is laid out once, for its width and its glyphs.
+  bool rtl = options & ETO_RTLREADING;
+  TextLayout layout;
+  bool laidOut = n > 0 && !lpDx && (rtl || NeedsLayout(lpString, n));
+  if (laidOut) LayOutText(font, lpString, n, rtl, &layout);
+  int width = laidOut ? layout.width : n > 0 ? RunWidth(font, lpString, n, lpDx) : 0;
   int left = x;
   switch (align & TA_CENTER) {
     case TA_RIGHT:
@@ -155,7 +174,10 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
   if (dc->state.bkMode == OPAQUE)
     FillDeviceRect(t, RECT{d.x, d.y - m.ascent, d.x + width, d.y + m.descent}, bk, R2_COPYPEN);
   uint32_t color = ToPixel(dc->state.textColor);
-  DrawGlyphRun(t, font, d.x, d.y, lpString, n, lpDx, color);
+  if (laidOut)
+    DrawLayout(t, layout, d.x, d.y, color);
+  else
+    DrawGlyphRun(t, font, d.x, d.y, lpString, n, lpDx, color);
   if (lf.lfUnderline) {
     int top = d.y + m.underlinePos;
     FillDeviceRect(t, RECT{d.x, top, d.x + width, top + m.underlineThickness}, color, R2_COPYPEN);

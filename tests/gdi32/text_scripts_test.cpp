@@ -77,3 +77,90 @@ TEST_F(TextScriptsTest, FallbackKeepsTheFontsMetricsAndLatinDrawing) {
   // Latin after CJK keeps its own advances.
   EXPECT_EQ(Width("\xE4\xB8\xAD" "Setup.exe"), Width("\xE4\xB8\xAD") + latinWidth);
 }
+
+namespace {
+
+const char kShalom[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // שלום
+const char kShin[] = "\xD7\xA9";                                      // ש
+const char kMarhaba[] = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // مرحبا
+
+// Pixels of a rectangle of a canvas, row by row.
+std::vector<uint32_t> Pixels(const Canvas &c, RECT r) {
+  std::vector<uint32_t> out;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(c.bits()[y * c.width() + x]);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TextScriptsTest, AHebrewWordDrawsItsFirstLetterAtTheRightEnd) {
+  int word = Width(kShalom), shin = Width(kShin);
+  ASSERT_GT(shin, 0);
+  Draw(kShalom);
+  RECT right{4 + word - shin, 0, 4 + word, c_.height()}, left{4, 0, 4 + shin, c_.height()};
+  std::vector<uint32_t> atRight = Pixels(c_, right), atLeft = Pixels(c_, left);
+  c_.Fill(kWhite);
+  TextOut(c_.dc(), 4 + word - shin, 4, kShin, int(std::strlen(kShin)));
+  EXPECT_EQ(Pixels(c_, right), atRight);
+  c_.Fill(kWhite);
+  TextOut(c_.dc(), 4, 4, kShin, int(std::strlen(kShin)));
+  EXPECT_NE(Pixels(c_, left), atLeft);
+}
+
+TEST_F(TextScriptsTest, LatinAfterARightToLeftWordStaysInPlace) {
+  std::string name = std::string(kShalom) + ".exe";
+  EXPECT_EQ(Width(name), Width(kShalom) + Width(".exe"));
+  Draw(name);
+  RECT tail{4 + Width(kShalom), 0, c_.width(), c_.height()};
+  std::vector<uint32_t> drawn = Pixels(c_, tail);
+  c_.Fill(kWhite);
+  TextOut(c_.dc(), 4 + Width(kShalom), 4, ".exe", 4);
+  EXPECT_EQ(Pixels(c_, tail), drawn);
+}
+
+TEST_F(TextScriptsTest, ArabicLettersJoin) {
+  std::vector<uint32_t> word = Draw(kMarhaba);
+  EXPECT_GT(c_.CountNot(kWhite), 20);
+  // The same letters drawn one by one, right to left, in their isolated forms.
+  std::vector<std::string> letters;
+  for (size_t i = 0; i < std::strlen(kMarhaba); i += 2) letters.push_back(std::string(kMarhaba + i, 2));
+  int total = 0;
+  for (const std::string &l : letters) total += Width(l);
+  c_.Fill(kWhite);
+  int x = 4 + total;
+  for (const std::string &l : letters) {
+    x -= Width(l);
+    EXPECT_NE(Draw(l), Draw(kNoGlyph)) << l;
+    c_.Fill(kWhite);
+  }
+  x = 4 + total;
+  for (const std::string &l : letters) {
+    x -= Width(l);
+    TextOut(c_.dc(), x, 4, l.data(), int(l.size()));
+  }
+  std::vector<uint32_t> apart(c_.bits(), c_.bits() + c_.width() * c_.height());
+  EXPECT_NE(word, apart);
+  EXPECT_NE(Width(kMarhaba), total);  // joined forms are narrower than isolated ones
+}
+
+TEST_F(TextScriptsTest, ACombiningAccentInksWhereThePrecomposedLetterDoes) {
+  struct Case {
+    const char *combined, *precomposed;
+  } cases[] = {
+      {"e\xCC\x81", "\xC3\xA9"},  // e + U+0301, é
+      {"a\xCC\x88", "\xC3\xA4"},  // a + U+0308, ä
+      {"n\xCC\x83", "\xC3\xB1"},  // n + U+0303, ñ
+  };
+  for (const Case &k : cases) {
+    Draw(k.precomposed);
+    RECT want = c_.InkBox(kWhite);
+    Draw(k.combined);
+    RECT got = c_.InkBox(kWhite);
+    EXPECT_NEAR(got.left, want.left, 1) << k.precomposed;
+    EXPECT_NEAR(got.top, want.top, 1) << k.precomposed;
+    EXPECT_NEAR(got.right, want.right, 1) << k.precomposed;
+    EXPECT_NEAR(got.bottom, want.bottom, 1) << k.precomposed;
+    EXPECT_EQ(Width(k.combined), Width(k.precomposed)) << k.precomposed;
+  }
+}
