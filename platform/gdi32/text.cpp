@@ -1,4 +1,5 @@
-// text.cpp: text output (TextOut, ExtTextOut) and measurement (GetTextExtentPoint32).
+// text.cpp: text output (TextOut, ExtTextOut) and measurement (GetTextExtentPoint32,
+// GetTextExtentExPoint), both from the same layout.
 // Text is UTF-8, decoded only here, where it is drawn or measured; a byte that does not start
 // a valid sequence stands for itself as U+FFFD. Glyph coverage is blended in the text colour.
 #include <algorithm>
@@ -208,6 +209,70 @@ extern "C" BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPS
   const FontMetrics &m = InstanceMetrics(font);
   psizl->cx = c > 0 ? TextWidth(font, lpString, c) : 0;
   psizl->cy = m.ascent + m.descent;
+  return TRUE;
+}
+
+namespace gdi {
+
+// The clusters of a line in logical order, measured as they are drawn; per code point for
+// text that needs no layout.
+int LineClusters(FontInstance *font, const char *s, int n, std::vector<TextCluster> *out) {
+  out->clear();
+  if (NeedsLayout(s, n)) {
+    TextLayout layout;
+    LayOutText(font, s, n, false, &layout);
+    *out = std::move(layout.clusters);
+    return layout.width;
+  }
+  int x = 0;
+  for (int i = 0; i < n;) {
+    int start = i;
+    int advance = InstanceAdvance(font, DecodeUtf8(s, n, &i));
+    out->push_back({start, i, x, x + advance, false});
+    x += advance;
+  }
+  return x;
+}
+
+int GetTextClusters(HDC hdc, const char *s, int n, std::vector<TextClusterInfo> *out) {
+  out->clear();
+  Dc *dc = FindDc(hdc);
+  if (!dc || n <= 0 || !s) return 0;
+  std::vector<TextCluster> clusters;
+  int width = LineClusters(ResolveFont(dc->state.font), s, n, &clusters);
+  for (const TextCluster &c : clusters) out->push_back({c.start, c.end, c.left, c.right, c.rtl});
+  return width;
+}
+
+}  // namespace gdi
+
+// Partial extents are by byte, as lpDx is: every byte of a cluster gets the extent at the
+// cluster's end, and a fit counts whole clusters.
+extern "C" BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent,
+                                            LPINT lpnFit, LPINT lpnDx, LPSIZE lpSize) {
+  Dc *dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  if (cchString < 0 || !lpSize || (cchString > 0 && !lpszString)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FontInstance *font = ResolveFont(dc->state.font);
+  const FontMetrics &m = InstanceMetrics(font);
+  std::vector<TextCluster> clusters;
+  int width = cchString > 0 ? LineClusters(font, lpszString, cchString, &clusters) : 0;
+  int extent = 0, fit = 0;
+  bool fits = true;
+  for (const TextCluster &c : clusters) {
+    extent += c.right - c.left;
+    if (lpnFit && extent > nMaxExtent) fits = false;
+    if (!fits) break;
+    for (int b = c.start; b < c.end; ++b)
+      if (lpnDx) lpnDx[b] = extent;
+    fit = c.end;
+  }
+  if (lpnFit) *lpnFit = fit;
+  lpSize->cx = width;
+  lpSize->cy = m.ascent + m.descent;
   return TRUE;
 }
 

@@ -289,6 +289,8 @@ COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color);
 BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRICA lptm);
 BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL WINAPI GetTextExtentPoint(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
+BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit,
+                                 LPINT lpnDx, LPSIZE lpSize);
 int WINAPI GetTextFace(HDC hdc, int c, LPSTR lpName);
 BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR lpString, int c);
 BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCSTR lpString, UINT c,
@@ -296,6 +298,7 @@ BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, 
 #define GetTextMetricsA GetTextMetrics
 #define GetTextExtentPoint32A GetTextExtentPoint32
 #define GetTextExtentPointA GetTextExtentPoint
+#define GetTextExtentExPointA GetTextExtentExPoint
 #define GetTextFaceA GetTextFace
 #define TextOutA TextOut
 #define ExtTextOutA ExtTextOut

@@ -164,3 +164,59 @@ TEST_F(TextScriptsTest, ACombiningAccentInksWhereThePrecomposedLetterDoes) {
     EXPECT_EQ(Width(k.combined), Width(k.precomposed)) << k.precomposed;
   }
 }
+
+TEST_F(TextScriptsTest, TheExtentIsTheDrawnAdvance) {
+  const std::string strings[] = {"Setup.exe", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.exe", kMarhaba,
+                                 std::string(kShalom) + ".exe", "Caf" "e\xCC\x81", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"};
+  for (const std::string &s : strings) {
+    int width = Width(s);
+    // Drawn with TA_UPDATECP, the current position moves by the extent.
+    c_.Fill(kWhite);
+    SetTextAlign(c_.dc(), TA_UPDATECP);
+    MoveToEx(c_.dc(), 4, 4, nullptr);
+    TextOut(c_.dc(), 0, 0, s.data(), int(s.size()));
+    POINT at{};
+    MoveToEx(c_.dc(), 0, 0, &at);
+    SetTextAlign(c_.dc(), TA_LEFT | TA_TOP);
+    EXPECT_EQ(at.x, 4 + width) << s;
+    RECT ink = c_.InkBox(kWhite);
+    EXPECT_GE(ink.left, 3) << s;
+    EXPECT_LE(ink.right, 4 + width + 1) << s;
+    EXPECT_GE(ink.right, 4 + width - 3) << s;
+    // The partial extents end at the extent, and never fall inside a cluster.
+    std::vector<INT> dx(s.size(), -1);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPoint(c_.dc(), s.data(), int(s.size()), 0, nullptr, dx.data(), &size));
+    EXPECT_EQ(size.cx, width) << s;
+    EXPECT_EQ(dx.back(), width) << s;
+  }
+}
+
+TEST_F(TextScriptsTest, PartialExtentsAndFitsGoByCluster) {
+  const char text[] = "xe\xCC\x81y";  // x, e + U+0301, y
+  int x = Width("x"), xe = Width("xe\xCC\x81"), all = Width(text);
+  INT dx[5] = {};
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentExPoint(c_.dc(), text, 5, 0, nullptr, dx, &size));
+  EXPECT_EQ(dx[0], x);
+  EXPECT_EQ(dx[1], xe);
+  EXPECT_EQ(dx[2], xe);  // the accent's bytes share the cluster's extent
+  EXPECT_EQ(dx[3], xe);
+  EXPECT_EQ(dx[4], all);
+  struct Case {
+    int max, fit;
+  } cases[] = {{0, 0}, {x, 1}, {xe - 1, 1}, {xe, 4}, {all, 5}, {all + 50, 5}};
+  for (const Case &k : cases) {
+    int fit = -1;
+    ASSERT_TRUE(GetTextExtentExPoint(c_.dc(), text, 5, k.max, &fit, nullptr, &size));
+    EXPECT_EQ(fit, k.fit) << k.max;
+  }
+  // Latin partial extents are the prefixes' extents.
+  const char latin[] = "Window";
+  INT ldx[6] = {};
+  ASSERT_TRUE(GetTextExtentExPoint(c_.dc(), latin, 6, 0, nullptr, ldx, &size));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ldx[i], Width(std::string(latin, size_t(i) + 1))) << i;
+  SetLastError(0);
+  EXPECT_FALSE(GetTextExtentExPoint(c_.dc(), latin, 6, 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
