@@ -84,6 +84,9 @@ struct FontInstance {
   FT_Size size = nullptr;
   int em = 0;  // pixels per em
   bool emboldenSynth = false, italicSynth = false, antialias = true;
+  // A colour bitmap face (emoji) has fixed strikes: the chosen one is scaled to the line.
+  bool colorBitmaps = false;
+  double bitmapScale = 1.0;
   FontMetrics metrics;
   std::unordered_map<uint32_t, GlyphImage> glyphs;
   std::unordered_map<uint32_t, int> advances;  // of characters measured but not drawn
@@ -387,8 +390,10 @@ int LoadGlyphIndex(FontInstance *f, FT_UInt index) {
   FT_Activate_Size(f->size);
   FT_Int32 flags =
       FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  if (f->colorBitmaps) flags = FT_LOAD_DEFAULT | FT_LOAD_COLOR;
   if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return -1;
   FT_GlyphSlot slot = face->glyph;
+  if (f->colorBitmaps) return int(std::lround(slot->advance.x / 64.0 * f->bitmapScale));
   int advance = int((slot->advance.x + 32) >> 6);
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (f->italicSynth) {
@@ -404,11 +409,43 @@ int LoadGlyphIndex(FontInstance *f, FT_UInt index) {
 }
 
 // Renders the glyph loaded into the face's slot (advance: its advance, or -1 for none).
+// A colour bitmap (premultiplied BGRA) scaled by `scale` with a box filter, as 0xAARRGGBB.
+void ScaleColorBitmap(const FT_Bitmap &bm, double scale, GlyphImage *g) {
+  int sw = int(bm.width), sh = int(bm.rows);
+  g->width = std::max(1, int(std::lround(sw * scale)));
+  g->height = std::max(1, int(std::lround(sh * scale)));
+  g->argb.assign(size_t(g->width) * g->height, 0);
+  g->coverage.assign(size_t(g->width) * g->height, 0);
+  for (int y = 0; y < g->height; ++y) {
+    int y0 = int(y / scale), y1 = std::max(y0 + 1, std::min(sh, int((y + 1) / scale)));
+    for (int x = 0; x < g->width; ++x) {
+      int x0 = int(x / scale), x1 = std::max(x0 + 1, std::min(sw, int((x + 1) / scale)));
+      unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+      for (int sy = y0; sy < y1 && sy < sh; ++sy)
+        for (int sx = x0; sx < x1 && sx < sw; ++sx, ++n) {
+          const unsigned char *p = bm.buffer + ptrdiff_t(sy) * bm.pitch + sx * 4;
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      if (n == 0) continue;
+      unsigned b = sum[0] / n, gr = sum[1] / n, r = sum[2] / n, a = sum[3] / n;
+      g->argb[size_t(y) * g->width + x] = (a << 24) | (r << 16) | (gr << 8) | b;
+      g->coverage[size_t(y) * g->width + x] = uint8_t(a);
+    }
+  }
+}
+
 GlyphImage RenderLoaded(FontInstance *f, int advance) {
   if (advance < 0) return BoxGlyph(f);
   FT_GlyphSlot slot = f->face->glyph;
   GlyphImage g;
   g.advance = advance;
+  if (f->colorBitmaps && slot->format == FT_GLYPH_FORMAT_BITMAP &&
+      slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+    ScaleColorBitmap(slot->bitmap, f->bitmapScale, &g);
+    g.left = int(std::lround(slot->bitmap_left * f->bitmapScale));
+    g.top = int(std::lround(slot->bitmap_top * f->bitmapScale));
+    return g;
+  }
   if (FT_Render_Glyph(slot, f->antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
   const FT_Bitmap &bm = slot->bitmap;
   g.left = slot->bitmap_left;
@@ -492,9 +529,23 @@ FontInstance *FallbackInstance(FontInstance *f, const std::string &path, int ind
   FT_Face face = OpenFace(path, index);
   if (face && FT_New_Size(face, &fb->size) == 0) {
     FT_Activate_Size(fb->size);
-    if (FT_Set_Pixel_Sizes(face, FT_UInt(f->em), FT_UInt(f->em)) == 0) {
+    if (!FT_IS_SCALABLE(face) && FT_HAS_COLOR(face) && face->num_fixed_sizes > 0) {
+      // The smallest strike at least as big as the em (else the biggest), scaled down to it.
+      int best = 0;
+      for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        int ppem = int(face->available_sizes[i].y_ppem >> 6), bestPpem = int(face->available_sizes[best].y_ppem >> 6);
+        if ((bestPpem < f->em && ppem > bestPpem) || (ppem >= f->em && ppem < bestPpem)) best = i;
+      }
+      if (FT_Select_Size(face, best) == 0) {
+        fb->face = face;
+        fb->colorBitmaps = true;
+        fb->emboldenSynth = fb->italicSynth = false;
+        fb->bitmapScale = double(f->em) / std::max(1, int(face->available_sizes[best].y_ppem >> 6));
+      }
+    } else if (FT_Set_Pixel_Sizes(face, FT_UInt(f->em), FT_UInt(f->em)) == 0) {
       fb->face = face;
-    } else {
+    }
+    if (!fb->face) {
       FT_Done_Size(fb->size);
       fb->size = nullptr;
     }
@@ -581,10 +632,16 @@ hb_font_t *InstanceShaper(FontInstance *f) {
   FT_Activate_Size(f->size);
   if (!f->shaper) {
     f->shaper = hb_ft_font_create_referenced(f->face);
-    hb_ft_font_set_load_flags(f->shaper, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP |
-                                             (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO));
+    hb_ft_font_set_load_flags(f->shaper, f->colorBitmaps ? FT_LOAD_DEFAULT | FT_LOAD_COLOR
+                                                         : FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP |
+                                                               (f->antialias ? FT_LOAD_TARGET_NORMAL
+                                                                             : FT_LOAD_TARGET_MONO));
   }
   return f->shaper;
+}
+
+double InstanceShaperScale(FontInstance *f) {
+  return f->bitmapScale;
 }
 
 int InstanceSyntheticAdvance(FontInstance *f) {

@@ -214,6 +214,7 @@ struct GlyphImage {
   int left = 0, top = 0;  // bitmap offset from the pen position (top: above the baseline)
   int width = 0, height = 0;
   std::vector<uint8_t> coverage;  // width * height, 0..255
+  std::vector<uint32_t> argb;     // a colour glyph's pixels, premultiplied 0xAARRGGBB; else empty
 };
 struct FontMetrics {
   int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
@@ -238,6 +239,7 @@ bool InstanceHasChar(FontInstance *instance, uint32_t codepoint);
 // HarfBuzz's font for the instance, its size made the face's active one (null: no face).
 hb_font_t *InstanceShaper(FontInstance *instance);
 int InstanceSyntheticAdvance(FontInstance *instance);  // pixels a synthetic bold adds per glyph
+double InstanceShaperScale(FontInstance *instance);    // shaper units to the line (colour bitmaps)
 const GlyphImage &InstanceGlyphIndex(FontInstance *instance, uint32_t glyphIndex);
 
 // ---- Text layout (layout.cpp) ----

@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gdi32/gdi_private.h"
@@ -45,6 +46,12 @@ bool IsMark(uint32_t cp) {
   hb_unicode_general_category_t c = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
   return c == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || c == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
          c == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// Characters that belong with the one before: joiners, variation selectors, skin tones, tags.
+bool IsJoinerOrSelector(uint32_t cp) {
+  return cp == 0x200C || cp == 0x200D || InRange(cp, 0xFE00, 0xFE0F) || InRange(cp, 0x1F3FB, 0x1F3FF) ||
+         InRange(cp, 0xE0000, 0xE01EF);
 }
 
 bool NeedsShaping(uint32_t cp) {
@@ -87,8 +94,7 @@ std::vector<int> VisualOrder(const std::vector<Run> &runs) {
 // ---- Shaping ----
 // Latin, Greek and Cyrillic parts keep today's advances: no kerning and no optional ligatures.
 bool KeepsPlainAdvances(hb_script_t script) {
-  return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
-         script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+  return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC;
 }
 
 struct Shaped {
@@ -119,11 +125,13 @@ std::vector<Shaped> ShapeRun(FontInstance *face, const char *s, int n, int from,
   hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
   hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
   int extra = InstanceSyntheticAdvance(face) * 64;
+  double scale = InstanceShaperScale(face);
+  auto scaled = [scale](hb_position_t v) { return scale == 1.0 ? int(v) : int(std::lround(v * scale)); };
   int pen = 0;  // 26.6
   for (unsigned i = 0; i < count; ++i) {
-    int x = (pen + pos[i].x_offset + 32) >> 6;
-    int y = (pos[i].y_offset + 32) >> 6;
-    int advance = pos[i].x_advance ? pos[i].x_advance + extra : 0;
+    int x = (pen + scaled(pos[i].x_offset) + 32) >> 6;
+    int y = (scaled(pos[i].y_offset) + 32) >> 6;
+    int advance = pos[i].x_advance ? scaled(pos[i].x_advance) + extra : 0;
     int next = pen + advance;
     out.push_back({info[i].codepoint, int(info[i].cluster), x, y, ((next + 32) >> 6) - ((pen + 32) >> 6)});
     pen = next;
@@ -209,10 +217,14 @@ void LayOutText(FontInstance *font, const char *s, int n, bool rtl, TextLayout *
   FontInstance *prevFace = nullptr;
   for (int k = 0; k < count; ++k) {
     uint32_t cp = cps[k];
-    bool shaped = NeedsShaping(cp) || (k + 1 < count && IsMark(cps[k + 1]));
+    // A character takes part in the shaping of what follows it (a mark, a joiner) or precedes
+    // it (a zero width joiner).
+    bool afterJoiner = k > 0 && cps[k - 1] == 0x200D;
+    bool shaped = NeedsShaping(cp) || afterJoiner ||
+                  (k + 1 < count && (IsMark(cps[k + 1]) || IsJoinerOrSelector(cps[k + 1])));
     FontInstance *face = nullptr;
     if (shaped) {
-      if (IsMark(cp) && prevFace && InstanceHasChar(prevFace, cp))
+      if ((IsMark(cp) || IsJoinerOrSelector(cp) || afterJoiner) && prevFace && InstanceHasChar(prevFace, cp))
         face = prevFace;
       else
         face = InstanceFaceFor(font, cp);

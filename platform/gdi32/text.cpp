@@ -42,6 +42,29 @@ int RunWidth(FontInstance *font, const char *s, int n, const INT *dx) {
   return w;
 }
 
+// A colour glyph keeps its own colours (premultiplied alpha over what is there).
+void BlendColorGlyph(const Target &t, const GlyphImage &g, int x0, int y0, const RECT &area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t *src = g.argb.data() + size_t(y - y0) * g.width - x0;
+    uint32_t *row = t.Row(y);
+    for (int x = area.left; x < area.right; ++x) {
+      uint32_t s = src[x];
+      unsigned a = s >> 24;
+      if (a == 0) continue;
+      if (t.mono) {
+        if (a >= 128) row[x] = SnapMono(s & 0xFFFFFF);
+        continue;
+      }
+      uint32_t d = row[x], out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        unsigned sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        out |= std::min(255u, sc + (dc * (255 - a) + 127) / 255) << shift;
+      }
+      row[x] = out;
+    }
+  }
+}
+
 void BlendGlyph(const Target &t, const GlyphImage &g, int x0, int y0, uint32_t color) {
   RECT box{x0, y0, x0 + g.width, y0 + g.height};
   unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
@@ -49,6 +72,10 @@ void BlendGlyph(const Target &t, const GlyphImage &g, int x0, int y0, uint32_t c
   for (const RECT &c : t.clip) {
     RECT i;
     if (!IntersectRect(&i, &box, &c)) continue;
+    if (!g.argb.empty()) {
+      BlendColorGlyph(t, g, x0, y0, i);
+      continue;
+    }
     for (int y = i.top; y < i.bottom; ++y) {
       const uint8_t *cov = g.coverage.data() + size_t(y - y0) * g.width - x0;
       uint32_t *row = t.Row(y);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,4 +220,51 @@ TEST_F(TextScriptsTest, PartialExtentsAndFitsGoByCluster) {
   SetLastError(0);
   EXPECT_FALSE(GetTextExtentExPoint(c_.dc(), latin, 6, 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+namespace {
+
+// Pixels whose red, green and blue differ: colour, not the black text's grey.
+int ColouredPixels(const Canvas &c) {
+  int n = 0;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      COLORREF p = c.At(x, y);
+      int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 40) ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TextScriptsTest, EmojiDrawInColourScaledToTheLine) {
+  TEXTMETRIC tm{};
+  GetTextMetrics(c_.dc(), &tm);
+  std::vector<uint32_t> box = Draw(kNoGlyph);
+  struct Case {
+    const char *text;
+    bool coloured;  // the controller is drawn in greys
+  } emoji[] = {{"\xF0\x9F\x8E\xAE", false}, {"\xF0\x9F\x98\x80", true}, {"\xF0\x9F\x8D\x95", true}};  // 🎮 😀 🍕
+  std::vector<std::vector<uint32_t>> drawn;
+  for (const Case &k : emoji) {
+    const char *s = k.text;
+    drawn.push_back(Draw(s));
+    EXPECT_NE(drawn.back(), box) << s;
+    EXPECT_GT(c_.CountNot(kWhite), 100) << s;
+    if (k.coloured) EXPECT_GT(ColouredPixels(c_), 20) << s;
+    RECT ink = c_.InkBox(kWhite);
+    EXPECT_LE(ink.bottom - ink.top, tm.tmHeight) << s;  // scaled down from the 109-pixel strike
+    EXPECT_GE(ink.top, 4 - 1) << s;
+    EXPECT_GT(Width(s), tm.tmAveCharWidth) << s;
+    EXPECT_LE(Width(s), 2 * tm.tmHeight) << s;
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[1], drawn[2]);
+  // A sequence joined by U+200D is one glyph of the colour face, as wide as one of its parts.
+  const char man[] = "\xF0\x9F\x91\xA8";
+  const char family[] = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+  EXPECT_EQ(Width(family), Width(man));
+  EXPECT_NE(Draw(family), Draw(man));
+  EXPECT_GT(c_.CountNot(kWhite), 100);
 }
