@@ -1,7 +1,8 @@
 // Tavrik's whole search, headless: Start Search over a tree of 80,000 entries in 6,700
 // directories that holds 2,000 programs with icons (copies of one built here), icon extraction
 // and the found list's fill included, against `find DIR -iname '*.exe'` on the same tree in the
-// same run. Prints the medians and their ratio.   Usage: search_tree [runs]
+// same run. Prints the medians and their ratio. With "cjk", half the names are Chinese.
+// Usage: search_tree [runs] [cjk]
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -31,7 +32,7 @@ constexpr int kEntries = 80000;
 constexpr int kPrograms = 2000;
 
 // Breadth-first folders, ten per parent; the programs and the other files spread over them.
-void MakeTree(const std::string &root) {
+void MakeTree(const std::string &root, bool cjk) {
   std::vector<std::string> dirs = {root};
   for (size_t parent = 0; dirs.size() < kDirectories + 1; ++parent)
     for (int i = 0; i < 10 && dirs.size() < kDirectories + 1; ++i) {
@@ -40,14 +41,16 @@ void MakeTree(const std::string &root) {
     }
   testsupport::Bytes program = bench::ProgramWithIcon(0x3366CC);
   static const char *kOthers[] = {"readme%d.txt", "lib%d.dll", "data%d", "notes%d.doc", "app%d.exe.bak"};
+  static const char *kCjkOthers[] = {"\xE8\xAF\xB4\xE6\x98\x8E%d.txt", "\xE5\xBA\x93%d.dll", "\xE6\x95\xB0\xE6\x8D\xAE%d",
+                                     "\xE7\xAC\x94\xE8\xAE\xB0%d.doc", "\xE5\xBA\x94\xE7\x94\xA8%d.exe.bak"};
   for (int i = 0; i < kEntries - kDirectories; ++i) {
     char name[64];
     std::string dir = dirs[1 + i % kDirectories];
     if (i < kPrograms) {
-      snprintf(name, sizeof name, i % 2 ? "prog%d.exe" : "Tool%d.EXE", i);
+      snprintf(name, sizeof name, i % 2 ? (cjk ? "\xE7\xA8\x8B\xE5\xBA\x8F%d.exe" : "prog%d.exe") : "Tool%d.EXE", i);
       std::ofstream(dir + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
     } else {
-      snprintf(name, sizeof name, kOthers[i % 5], i);
+      snprintf(name, sizeof name, cjk && i % 2 ? kCjkOthers[i % 5] : kOthers[i % 5], i);
       std::ofstream(dir + "/" + name);
     }
   }
@@ -65,7 +68,7 @@ int main(int argc, char **argv) {
   if (top.empty()) return 1;
   std::string root = top + "/tree";
   std::filesystem::create_directory(root);
-  MakeTree(root);
+  MakeTree(root, argc > 2 && std::string(argv[2]) == "cjk");
   if (!bench::MakeMainDialog()) return 1;
   SetDlgItemText(MainDialog, IDC_DIRECTORY, bench::PlatformPath(root).c_str());
   SetDlgItemText(MainDialog, IDC_FILEMASK, "*.EXE");

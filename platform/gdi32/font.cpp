@@ -98,6 +98,10 @@ struct FontInstance {
   // Shaping: HarfBuzz's view of the face at this size, and glyph images by glyph index.
   hb_font_t *shaper = nullptr;
   std::unordered_map<uint32_t, GlyphImage> indexGlyphs;
+
+  ~FontInstance() {
+    if (shaper) hb_font_destroy(shaper);
+  }
 };
 
 namespace {

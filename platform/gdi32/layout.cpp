@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "gdi32/gdi_private.h"
@@ -110,7 +111,8 @@ std::vector<Shaped> ShapeRun(FontInstance *face, const char *s, int n, int from,
   *width = 0;
   hb_font_t *font = InstanceShaper(face);
   if (!font) return out;
-  static hb_buffer_t *buffer = hb_buffer_create();
+  static std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t *)> owned(hb_buffer_create(), hb_buffer_destroy);
+  hb_buffer_t *buffer = owned.get();
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf8(buffer, s, n, unsigned(from), to - from);
   hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
