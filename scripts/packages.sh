@@ -7,7 +7,7 @@ TAVRIK_TEST_PACKAGES="googletest libgtest-dev libgmock-dev xvfb xdotool x11-apps
   desktop-file-utils python3-xdg libglib2.0-bin icoutils nsis xclip xdg-utils
   libgarcon-1-dev libgnome-menu-3-dev libmenu-cache-dev libmenu-cache-bin libkf5service-bin kde-cli-tools
   openbox xfwm4 xfconf dbus-daemon e2fsprogs
-  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji"
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-color-emoji x11-xkb-utils"
 # Building the Debian package (scripts/package.sh) and checking it.
 TAVRIK_PACKAGE_PACKAGES="build-essential debhelper dpkg-dev lintian appstream desktop-file-utils man-db
   python3-xdg"
