@@ -4,6 +4,8 @@
 #include "tavrik.h"
 #include "progman.h"
 #include "desktop.h"
+#include "search.h"
+#include "statusbar.h"
 
 #include <errno.h>
 #include <stddef.h>
@@ -197,14 +199,28 @@ static void ReportRefusedItem(const RestoreGroup *table, int count, int k, int j
     ShowMessage(message, MB_ICONEXCLAMATION | MB_OK);
 }
 
+// The replay takes no input; its progress is painted on the status line at once.
+static void ShowRestoreProgress(const char *format, const RestoreGroup *group, int done)
+{
+    char name[41];
+    char text[128];
+
+    lstrcpyn(name, group->Name, sizeof(name));
+    wsprintf(text, format, name, done, (int)group->ItemCount);
+    SetWindowText(StatusLine, text);
+    UpdateWindow(StatusLine);
+}
+
 // The second pass: each chosen group made (after the offer to delete one of the same name) and
 // its items added. It ends at the first group or item that Program Manager refuses, and says
 // what was left out.
 void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *table, int count, char *message)
 {
     AppEntry item;
+    char progress[64];
     int k, j, failed = 0;
 
+    LoadString(ProgramInstance, IDS_RESTORING, progress, sizeof(progress));
     rewind(file);
     ReadLine(file, line);
     for (k = 0; k < count && table[k].Setting != RESTORE_END && !failed; k++) {
@@ -219,6 +235,7 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
                 ShowMessage("Could not create group.", MB_ICONEXCLAMATION | MB_OK);
                 return;
             }
+            ShowRestoreProgress(progress, &table[k], 0);
         }
         for (j = 0; j < table[k].ItemCount && !failed; j++) {
             ReadLine(file, line);
@@ -229,6 +246,8 @@ void ReplayGroups(HWND mainWindow, FILE *file, char *line, const RestoreGroup *t
             if (!ExecAddItem(&item, message)) {
                 ReportRefusedItem(table, count, k, j, &item, message);
                 failed = 1;
+            } else {
+                ShowRestoreProgress(progress, &table[k], j + 1);
             }
         }
     }
@@ -292,9 +311,14 @@ void RestoreDesktop(HWND mainWindow)
             if (DialogBoxParam(ProgramInstance, MAKEINTRESOURCE(IDD_RESTOREGROUPS), mainWindow, RestoreGroupsDlgProc,
                                (LPARAM)table) == 1) {
                 EnableReplayButtons(mainWindow, FALSE);
+                // The closed dialog's place and the greyed buttons show before the replay.
+                UpdateWindow(mainWindow);
                 ReplayGroups(mainWindow, file, line, table, count, message);
+                SetWindowText(StatusLine, ReadyText);
+                LastHelpId = NO_HELP_ID;
             }
             EnableReplayButtons(mainWindow, TRUE);
+            ShowFoundSelection(mainWindow);
             RefreshGroups(mainWindow);
             BringWindowToTop(mainWindow);
         }
@@ -305,7 +329,8 @@ void RestoreDesktop(HWND mainWindow)
     fclose(file);
 }
 
-/* The choice dialog: one row per group of the file, its setting changed by a double click. */
+/* The choice dialog: one row per group of the file, its setting changed by a double click, or by
+ * Space or Enter on the focused row. */
 
 static int RestoreRowCount(const RestoreGroup *table)
 {
@@ -389,6 +414,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             return FALSE;
         DrawRestoreRow((const DRAWITEMSTRUCT *)lParam);
         return TRUE;
+    case WM_VKEYTOITEM:
+        if (LOWORD(wParam) != VK_SPACE)
+            return FALSE;
+        ToggleRestoreSetting((HWND)lParam);
+        return -2;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_GROUP:
@@ -397,6 +427,11 @@ INT_PTR CALLBACK RestoreGroupsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             ToggleRestoreSetting((HWND)lParam);
             return TRUE;
         case IDOK:
+            // Enter on a row of the list changes it; Restore itself ends the dialog.
+            if (GetFocus() == GetDlgItem(dialog, IDC_GROUP) && SendMessage(GetFocus(), LB_GETCOUNT, 0, 0) > 0) {
+                ToggleRestoreSetting(GetFocus());
+                return TRUE;
+            }
             EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL:

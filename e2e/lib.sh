@@ -20,6 +20,8 @@
 #                                 started process PID runs; else shows LOG and fails with WHAT
 #   e2e_bind_keysyms KEYSYM...    puts each keysym (udiaeresis, ...) on a free key of the
 #                                 keyboard map, so that xdotool types it as a key of its own
+#   e2e_start_a11y_bus            a private session bus and the accessibility bus on it;
+#                                 exports DBUS_SESSION_BUS_ADDRESS (needs at-spi2-core)
 #   e2e_fail MESSAGE              reports and exits 1
 # Everything started here is ended, and E2E_TMP removed, when the script exits.
 
@@ -271,4 +273,25 @@ for name in sys.argv[1:]:
 x.XSync(d, 0)
 x.XCloseDisplay(d)
 PY
+}
+
+# A private session bus, and the accessibility bus on it (its launcher also names it on the X
+# server's root window). The launcher reads its settings' schemas from the system's data
+# folders, which a test's XDG_DATA_DIRS may leave out.
+e2e_start_a11y_bus() {
+  local launcher=/usr/libexec/at-spi-bus-launcher i
+  [ -x "$launcher" ] || e2e_fail "at-spi2-core is not installed ($launcher is missing)"
+  command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null || e2e_fail "dbus-daemon and dbus-send are needed"
+  dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_line "$E2E_TMP/bus" '^unix:' 10 || e2e_fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+  XDG_DATA_DIRS=/usr/local/share:/usr/share e2e_spawn "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1
+  for ((i = 0; i < 100; i++)); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 &&
+      return 0
+    sleep 0.05
+  done
+  e2e_fail "the accessibility bus did not start"
 }

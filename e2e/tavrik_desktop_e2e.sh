@@ -148,12 +148,7 @@ rows_without_focus() {
 # of its name), and measures the rows.
 open_choice() {
   local shot=$1
-  xdotool key alt+r
-  wait_dialog Open "after Alt+R" >/dev/null || exit 1
-  type_over "$(platform_path "$save_file")"
-  xdotool key Return
-  choice=$(wait_dialog "$choice_title" "after the open dialog") || exit 1
-  client_origin "$choice" "$(ux 202)" "$(uy 136)"
+  open_restore_choice "$save_file"
   xdotool key Tab
   settled_screenshot "$shot" 'rows_without_focus "$shot"'
   measure_rows "$art/$shot.png" 3
@@ -176,9 +171,10 @@ double_click_row() {
   settled_screenshot "$shot" '[ "$(screen_hash "$shot" "$(word_crop '"$k"')")" != "'"$before"'" ]'
   read_rows "$art/$shot.png"
 }
-# Restore (Enter: the default button) ends the choice dialog.
+# Restore ends the choice dialog: from the list (where a double click leaves the focus, and
+# where Enter changes the row), Tab to Restore, then Enter.
 press_restore() {
-  xdotool key Return
+  xdotool key Tab Return
   e2e_wait_gone "$choice_title" || e2e_fail "the choice dialog stayed after Enter"
 }
 

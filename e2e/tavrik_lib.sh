@@ -9,8 +9,9 @@
 #                  find_face, text_width, near, recoloured_copy
 #   the main window  measure_status_line, rect_hash, wait_screen, selected_rows (and the
 #                  found list's and counters' rectangles)
-#   keys           type_over, copy_edit (through the clipboard), search_by_keys, save_desktop_to
-#   the store      progman_raw, progman, menu_text, group_files
+#   keys           type_over, copy_edit (through the clipboard), search_by_keys, save_desktop_to,
+#                  open_restore_choice
+#   the store      progman_raw, progman, menu_text, group_files, entry_value
 # Variables set here: build, program, probe, art (this script's artefacts), title, xdg_python;
 # pid and wid (the running program and its main window); ox, oy, frame (a client area);
 # cx, cy (the main window's client area); win_x, win_y, win_w, win_h (a window's geometry).
@@ -360,6 +361,17 @@ save_desktop_to() {
   no_message_box save-message "after the save"
 }
 
+# Restore Desktop by the keyboard: Alt+R, the save file FILE's path typed into the open dialog,
+# Enter; waits for the choice dialog and sets choice (its id), ox and oy (its client area).
+open_restore_choice() {
+  xdotool key alt+r
+  wait_dialog Open "after Alt+R" >/dev/null || exit 1
+  type_over "$(platform_path "$1")"
+  xdotool key Return
+  choice=$(wait_dialog "Choose Groups to restore" "after the open dialog") || exit 1
+  client_origin "$choice" "$(ux 202)" "$(uy 136)"
+}
+
 # ---- The store ----
 
 # The probe: connects to the store, carries out each argument as a command text, and prints the
@@ -397,4 +409,52 @@ group_files() {
   id=$(basename "$file" .directory)
   id=${id#tavrik-}
   printf '%s\n' "$file" "$config/menus/applications-merged/tavrik-$id.menu" "$data/applications/tavrik/$id"
+}
+
+# One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
+# Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
+entry_value() {
+  "$xdg_python" - "$1" "$2" <<'PY'
+import sys
+path, wanted = sys.argv[1], sys.argv[2]
+group, values = None, {}
+for line in open(path, encoding="utf-8").read().split("\n"):
+    if line.startswith("["):
+        group = line
+    elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+        key, value = line.split("=", 1)
+        values[key.rstrip()] = value.lstrip()
+if wanted not in values:
+    sys.exit(1)
+escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+raw, text, i = values[wanted], "", 0
+while i < len(raw):
+    if raw[i] == "\\" and i + 1 < len(raw) and raw[i + 1] in escapes:
+        text += escapes[raw[i + 1]]
+        i += 2
+    else:
+        text += raw[i]
+        i += 1
+if wanted != "Exec":
+    print(text)
+    sys.exit(0)
+args, arg, quoted, started, i = [], "", False, False, 0
+while i < len(text):
+    c = text[i]
+    if quoted and c == "\\" and i + 1 < len(text) and text[i + 1] in '"`$\\':
+        arg += text[i + 1]
+        i += 1
+    elif c == '"':
+        quoted, started = not quoted, True
+    elif c == " " and not quoted:
+        if started or arg:
+            args.append(arg)
+        arg, started = "", False
+    else:
+        arg += c
+    i += 1
+if started or arg:
+    args.append(arg)
+print("\n".join(args))
+PY
 }

@@ -28,54 +28,6 @@ e2e_bind_keysyms udiaeresis || e2e_fail "cannot bind udiaeresis to a key"
 # Row K's icon box in the icon view (the 32 x 32 pixels at the row's left) kept as FILE.
 icon_box() { convert "$1" -crop "$(crop_of "$list_x" $((list_y + 32 * $2)) 32 32)" +repage "$3"; }
 
-# One key of a desktop entry's main group, its string escapes (\s \n \t \r \\) decoded; for
-# Exec, the arguments one a line, unquoted by the Exec rules. Fails when the key is missing.
-entry_value() {
-  "$xdg_python" - "$1" "$2" <<'PY'
-import sys
-path, wanted = sys.argv[1], sys.argv[2]
-group, values = None, {}
-for line in open(path, encoding="utf-8").read().split("\n"):
-    if line.startswith("["):
-        group = line
-    elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
-        key, value = line.split("=", 1)
-        values[key.rstrip()] = value.lstrip()
-if wanted not in values:
-    sys.exit(1)
-escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
-raw, text, i = values[wanted], "", 0
-while i < len(raw):
-    if raw[i] == "\\" and i + 1 < len(raw) and raw[i + 1] in escapes:
-        text += escapes[raw[i + 1]]
-        i += 2
-    else:
-        text += raw[i]
-        i += 1
-if wanted != "Exec":
-    print(text)
-    sys.exit(0)
-args, arg, quoted, started, i = [], "", False, False, 0
-while i < len(text):
-    c = text[i]
-    if quoted and c == "\\" and i + 1 < len(text) and text[i + 1] in '"`$\\':
-        arg += text[i + 1]
-        i += 1
-    elif c == '"':
-        quoted, started = not quoted, True
-    elif c == " " and not quoted:
-        if started or arg:
-            args.append(arg)
-        arg, started = "", False
-    else:
-        arg += c
-    i += 1
-if started or arg:
-    args.append(arg)
-print("\n".join(args))
-PY
-}
-
 # desktop-file-validate on FILE: exit code 0 and no error or warning.
 validate() {
   local out

@@ -33,6 +33,29 @@ static void ShowAddingDone(HWND mainWindow)
     LastHelpId = NO_HELP_ID;
 }
 
+// An entry that no add-item command can carry is not the group's fault: the user is told which
+// character of which application it is, and the run goes on. Returns 1 when it told so.
+static int RefuseUncarried(const AppEntry *entry)
+{
+    char format[128];
+    char shown[24];
+    char text[COMMAND_SIZE];
+    int found = UncarriedCharacter(entry);
+
+    if (found == 0)
+        return 0;
+    if (found == '\t')
+        lstrcpy(shown, "a tab");
+    else if (found == '\n' || found == '\r')
+        lstrcpy(shown, "a line break");
+    else
+        wsprintf(shown, "the character '%c'", found);
+    LoadString(ProgramInstance, IDS_CANNOT_CARRY, format, sizeof(format));
+    wsprintf(text, format, entry->CommandLine, shown);
+    ShowMessage(text, MB_ICONEXCLAMATION | MB_OK);
+    return 1;
+}
+
 // Adds one entry through the add dialog; the run's group name is replaced on Add all. Returns
 // the button that ended the last dialog shown.
 INT_PTR ConfirmAndAddItem(HWND mainWindow, DWORD index, char *groupName, char *command)
@@ -57,6 +80,8 @@ INT_PTR ConfirmAndAddItem(HWND mainWindow, DWORD index, char *groupName, char *c
             DeselectAdded(mainWindow, index);
             return result;
         }
+        if (RefuseUncarried(&FoundTable.Entries[index]))
+            return result;
         if (ShowStringMessage(IDS_ADD_FAILED, MB_ICONEXCLAMATION | MB_OKCANCEL) != IDOK)
             return result;
     }
@@ -105,6 +130,8 @@ void AddFilesToGroup(HWND mainWindow)
                 result = ConfirmAndAddItem(mainWindow, i, groupName, command);
             } else if (ExecAddItem(&FoundTable.Entries[i], command)) {
                 DeselectAdded(mainWindow, i);
+            } else if (RefuseUncarried(&FoundTable.Entries[i])) {
+                /* it stays selected; the run goes on with the next */
             } else if (ShowStringMessage(IDS_ADD_FAILED, MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK) {
                 result = ConfirmAndAddItem(mainWindow, i, groupName, command);
             } else {

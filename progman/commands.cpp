@@ -7,16 +7,40 @@
 #include <stdio.h>
 
 // A text that a command carries may not hold a character of the command syntax: it would end
-// the argument or the command early and make Program Manager do something else.
-static int ValueAllowed(const char *text)
+// the argument or the command early and make Program Manager do something else. Nor can it
+// carry a tab or a line break. Gives the first such character, or 0.
+static int UncarriedCharOf(const char *text)
 {
     for (; *text != '\0'; text++) {
         switch (*text) {
-        case '[': case ']': case '(': case ')': case ',': case '"':
-            return 0;
+        case '[': case ']': case '(': case ')': case ',': case '"': case '\t': case '\n': case '\r':
+            return *text;
         }
     }
-    return 1;
+    return 0;
+}
+
+static int ValueAllowed(const char *text)
+{
+    return UncarriedCharOf(text) == 0;
+}
+
+// The first character of the entry's four texts that an add-item command cannot carry, or 0.
+int UncarriedCharacter(const AppEntry *entry)
+{
+    const char *texts[4];
+    int k, found;
+
+    texts[0] = entry->CommandLine;
+    texts[1] = entry->Name;
+    texts[2] = entry->IconPath;
+    texts[3] = entry->StartupDir;
+    for (k = 0; k < 4; k++) {
+        found = UncarriedCharOf(texts[k]);
+        if (found != 0)
+            return found;
+    }
+    return 0;
 }
 
 // Formats a command into the 1024-character buffer and sends it. A command that does not fit
@@ -56,8 +80,7 @@ int ExecCreateGroup(HWND window, const char *groupName, char *command, int userG
 // they go as signed: a -5 restored from a save file stays -5 and not 4294967291.
 int ExecAddItem(const AppEntry *entry, char *command)
 {
-    if (!ValueAllowed(entry->CommandLine) || !ValueAllowed(entry->Name) || !ValueAllowed(entry->IconPath) ||
-        !ValueAllowed(entry->StartupDir))
+    if (UncarriedCharacter(entry) != 0)
         return 0;
     return SendCommand(command, "[AddItem(%s,%s,%s,%d,%d,%d,%s,%u,%u)]", entry->CommandLine, entry->Name,
                        entry->IconPath, (int)entry->IconIndex, (int)entry->XPos, (int)entry->YPos,

@@ -30,6 +30,7 @@ char *CopyBounded(char *destination, const char *source, int count);
 
 int ExecCreateGroup(HWND window, const char *groupName, char *command, int userGroup);
 int ExecAddItem(const AppEntry *entry, char *command);
+int UncarriedCharacter(const AppEntry *entry);
 int ExecDeleteGroup(const char *groupName, char *command);
 void DeleteChosenGroup(HWND mainWindow);
 

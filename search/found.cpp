@@ -7,6 +7,7 @@
 #include <string.h>
 
 FoundApps FoundTable;
+int FoundTableFull;
 
 // Appends the file named by the find record, with its first icon; a full table stops the search.
 void AddFoundEntry(HWND dialog, const WIN32_FIND_DATA *found)
@@ -15,6 +16,7 @@ void AddFoundEntry(HWND dialog, const WIN32_FIND_DATA *found)
     WORD width;
 
     if (FoundTable.Count >= MAX_FOUND) {
+        FoundTableFull = 1;
         SearchRunning = 0;
         return;
     }
@@ -48,4 +50,5 @@ void EmptyFoundTable(void)
     }
     FoundTable.Count = 0;
     FoundTable.WidestExtent = 0;
+    FoundTableFull = 0;
 }

@@ -8,6 +8,16 @@
 
 static WORD TextItemHeight;
 
+// Adds entry k as the list's next item, with k as its item data. The list keeps the entry's
+// path as the item's text too: it draws nothing of it, but a screen reader reads it there.
+void AddFoundItem(HWND files, DWORD k)
+{
+    LRESULT index = SendMessage(files, LB_ADDSTRING, 0, (LPARAM)FoundTable.Entries[k].CommandLine);
+
+    if (index >= 0)
+        SendMessage(files, LB_SETITEMDATA, (WPARAM)index, (LPARAM)k);
+}
+
 void MeasureFoundItem(MEASUREITEMSTRUCT *measure)
 {
     TEXTMETRIC metrics;
@@ -79,6 +89,13 @@ static int SelectedCount(HWND dialog)
     return count > 0 ? (int)count : 0;
 }
 
+// Add Files and Launch follow the found list's selection again, after an operation that
+// enabled or disabled them for its own reasons.
+void ShowFoundSelection(HWND dialog)
+{
+    ShowSelection(dialog, SelectedCount(dialog));
+}
+
 void SelectAllFiles(HWND dialog, int select)
 {
     AllSelected = select;
@@ -138,7 +155,7 @@ void ToggleIconView(HWND dialog)
     SendMessage(files, WM_SETREDRAW, FALSE, 0);
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     for (k = 0; k < FoundTable.Count; k++)
-        SendMessage(files, LB_ADDSTRING, 0, (LPARAM)k);
+        AddFoundItem(files, k);
     for (i = 0; i < count; i++)
         SendMessage(files, LB_SETSEL, TRUE, positions[i]);
     SendMessage(files, LB_SETCARETINDEX, caret, FALSE);

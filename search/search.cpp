@@ -129,7 +129,7 @@ static void FillFoundList(HWND dialog)
 
     SendMessage(files, LB_RESETCONTENT, 0, 0);
     for (i = 0; i < FoundTable.Count; i++)
-        SendMessage(files, LB_ADDSTRING, 0, (LPARAM)i);
+        AddFoundItem(files, i);
     SendMessage(files, LB_SETHORIZONTALEXTENT, FoundTable.WidestExtent, 0);
     SelectAllFiles(dialog, 1);
 }
@@ -199,6 +199,20 @@ void RunSearch(HWND dialog)
     SetFocus(GetDlgItem(dialog, IDC_ADDFILES));
 }
 
+// The end of a search reads "Ready...", unless files were left out because the table is full.
+static void ShowSearchEnd(void)
+{
+    char format[128];
+    char text[128];
+
+    if (FoundTableFull && LoadString(ProgramInstance, IDS_TABLE_FULL, format, sizeof(format)) > 0) {
+        wsprintf(text, format, (unsigned)MAX_FOUND);
+        SetWindowText(StatusLine, text);
+    } else {
+        SetWindowText(StatusLine, ReadyText);
+    }
+}
+
 // Start Search starts a search; pressed while one runs, it stops it. A press while a stopped
 // search still unwinds is ignored, so that no second search runs inside the first.
 void StartStopSearch(HWND dialog)
@@ -215,7 +229,7 @@ void StartStopSearch(HWND dialog)
         SearchActive = 1;
         RunSearch(dialog);
         SearchActive = 0;
-        SetWindowText(StatusLine, ReadyText);
+        ShowSearchEnd();
         SetWindowText(button, StartSearchText);
         SearchRunning = 0;
         LastHelpId = NO_HELP_ID;

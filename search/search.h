@@ -32,6 +32,7 @@ typedef struct FoundApps {
 } FoundApps;
 
 extern FoundApps FoundTable;
+extern int FoundTableFull;   /* the last search found more files than the table holds */
 
 void AddFoundEntry(HWND dialog, const WIN32_FIND_DATA *found);
 void EmptyFoundTable(void);
@@ -43,6 +44,7 @@ void SearchFiles(HWND dialog, const char *mask);
 void SearchSubdirectories(HWND dialog, const char *mask);
 
 /* The found list and launching */
+void AddFoundItem(HWND files, DWORD k);
 void MeasureFoundItem(MEASUREITEMSTRUCT *measure);
 void DrawFoundItem(const DRAWITEMSTRUCT *draw);
 void FilesSelectionChanged(HWND dialog);
@@ -50,6 +52,7 @@ void ToggleSelectAll(HWND dialog);
 void ToggleIconView(HWND dialog);
 void LaunchSelected(HWND dialog);
 void SelectAllFiles(HWND dialog, int select);
+void ShowFoundSelection(HWND dialog);
 char *WorkingDirectoryOf(const char *commandLine, char *directory);
 
 #endif

@@ -47,6 +47,11 @@ Backend *CurrentBackend();
 // Milliseconds of a monotonic clock, for event times and timeouts.
 uint32_t NowMs();
 
+// The displays' poll: poll() on their own descriptors, and the loop source's beside them
+// (display.h). Returns poll's result counted over the display's own descriptors only: 0 when
+// the wait timed out or served only the loop source.
+int PollWithLoopSource(pollfd *own, int count, int timeoutMs);
+
 // A non-blocking self-pipe that Wake writes to and the event wait polls: async-signal-safe.
 class WakePipe {
  public:

@@ -14,6 +14,7 @@ namespace display {
 namespace {
 
 std::unique_ptr<Backend> gBackend;
+LoopSource *gLoopSource = nullptr;
 
 // X11 keeps positions and sizes in 16 bits; the headless display follows the same limits.
 constexpr int kMaxCoordinate = 32767;
@@ -66,6 +67,27 @@ bool WakePipe::Drain() {
     break;
   }
   return woken;
+}
+
+void SetLoopSource(LoopSource *source) {
+  gLoopSource = source;
+}
+
+int PollWithLoopSource(pollfd *own, int count, int timeoutMs) {
+  if (!gLoopSource || timeoutMs == 0) return poll(own, static_cast<nfds_t>(count), timeoutMs);
+  LoopSource *source = gLoopSource;
+  std::vector<pollfd> fds(own, own + count);
+  int wait = timeoutMs;
+  source->Prepare(&fds, &wait);
+  int n = poll(fds.data(), fds.size(), wait);
+  if (n < 0) return n;
+  source->Dispatch(fds.data() + count, fds.size() - static_cast<size_t>(count));
+  int ready = 0;
+  for (int i = 0; i < count; ++i) {
+    own[i].revents = fds[static_cast<size_t>(i)].revents;
+    if (own[i].revents) ++ready;
+  }
+  return ready;
 }
 
 bool Open() {
@@ -175,6 +197,13 @@ void RequestClipboard(bool primary) {
 bool NextEvent(Event *event, int timeoutMs) {
   if (!gBackend || !event) return false;
   *event = Event{};
+  // A wait with no time in it still gives the loop source its turn (its poll takes no time).
+  if (timeoutMs == 0 && gLoopSource) {
+    std::vector<pollfd> fds;
+    int wait = 0;
+    gLoopSource->Prepare(&fds, &wait);
+    if (poll(fds.data(), fds.size(), 0) >= 0) gLoopSource->Dispatch(fds.data(), fds.size());
+  }
   return gBackend->NextEvent(event, timeoutMs);
 }
 

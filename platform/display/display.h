@@ -3,8 +3,11 @@
 // Everything here runs on the one thread that owns all windows.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace display {
 
@@ -112,5 +115,22 @@ void RequestClipboard(bool primary);
 bool NextEvent(Event *event, int timeoutMs);
 // Wakes a NextEvent that is waiting (safe from a signal handler).
 void Wake();
+
+// Another event loop that shares NextEvent's wait (the accessibility library's main context).
+// Each wait, the display asks it for the descriptors to poll with its own and for a timeout,
+// then hands back their results; a call with no time to wait (timeout 0) gives it one turn
+// too, so that it runs while a program is busy and only peeks at its queue. A wait that only
+// served it ends like a timeout, so that the caller looks at its queue again: whatever the
+// loop posted there is seen. Without one (the default), nothing changes.
+class LoopSource {
+ public:
+  virtual ~LoopSource() = default;
+  // Appends the descriptors to wait on; lowers *timeoutMs (-1: forever) if it has a deadline.
+  virtual void Prepare(std::vector<pollfd> *fds, int *timeoutMs) = 0;
+  // After the wait: `fds` are the ones Prepare appended, with their revents. Runs what is ready.
+  virtual void Dispatch(const pollfd *fds, size_t count) = 0;
+};
+// Null removes it. The source must outlive its registration.
+void SetLoopSource(LoopSource *source);
 
 }  // namespace display

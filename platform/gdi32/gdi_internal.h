@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
@@ -23,6 +24,11 @@ void DeleteSurfaceDC(HDC hdc);
 HWND SurfaceDCWindow(HDC hdc);
 // The DC's origin on its surface and its clip rectangle, in surface coordinates.
 bool GetSurfaceDCGeometry(HDC hdc, POINT *origin, RECT *clip);
+
+// From now on the text drawn on the DC (ExtTextOut, and TextOut and DrawText through it) is
+// also appended to *log, pieces apart by a space; null stops it. How the accessibility library
+// reads an owner-drawn item: it has the owner draw the item on a memory DC.
+void LogText(HDC hdc, std::string *log);
 
 // An icon's pixels: premultiplied-free ARGB (alpha 0 = transparent), width * height.
 struct IconPixels {

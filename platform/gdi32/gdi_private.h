@@ -135,6 +135,7 @@ struct Dc : Object {
   HWND hwnd = nullptr;
   DcState state;
   std::vector<DcState> saved;
+  std::string *textLog = nullptr;  // LogText's: the text drawn goes here too
   Dc() : Object(Kind::Dc) {}
 };
 

@@ -129,6 +129,10 @@ void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, con
   }
 }
 
+void LogText(HDC hdc, std::string *log) {
+  if (Dc *dc = FindDc(hdc)) dc->textLog = log;
+}
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -146,6 +150,10 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
     return FALSE;
   }
   int n = int(c);
+  if (dc->textLog && n > 0) {
+    if (!dc->textLog->empty()) *dc->textLog += ' ';
+    dc->textLog->append(lpString, static_cast<size_t>(n));
+  }
   Target t;
   if (!MakeTarget(*dc, &t)) return TRUE;
   RECT devRect{};

@@ -81,6 +81,15 @@ struct FindState : HandleObject {
   size_t nextKnown = 0;  // and the next of its known records
 };
 
+// Whether the pattern takes a name. A Linux name's '\' stands as U+F05C in the record (see
+// PlatformName), and the pattern is matched against that; a name too long for the record that
+// way is passed over.
+bool Takes(const FindState &f, const char *name) {
+  if (!strchr(name, '\\')) return f.wildcard.Matches(name);
+  std::string shown = PlatformName(name);
+  return shown.size() < MAX_PATH && f.wildcard.Matches(shown);
+}
+
 // Asks for a name's details now and fills the record; false when the name is gone.
 bool Fill(FindState &f, const char *name, WIN32_FIND_DATAA *data) {
   std::string_view n = name;
@@ -106,8 +115,7 @@ bool NextFromListing(FindState &f, WIN32_FIND_DATAA *data) {
     const AheadEntry &e = l.entries[index];
     const char *name = l.Name(e);
     if (IsDots(name) && f.isRoot) continue;
-    if (!f.wildcard.Matches(name)) continue;
-    if (strchr(name, '\\')) continue;
+    if (!Takes(f, name)) continue;
     switch (e.kind) {
       case AheadEntry::kRecord:
         if (!f.ahead.moved.empty() &&
@@ -147,8 +155,7 @@ bool Next(FindState &f, WIN32_FIND_DATAA *data) {
       return false;
     }
     if (IsDots(name) && f.isRoot) continue;
-    if (!f.wildcard.Matches(name)) continue;
-    if (strchr(name, '\\')) continue;
+    if (!Takes(f, name)) continue;
     if (Fill(f, name, data)) return true;  // an entry gone since it was listed is passed over
   }
 }

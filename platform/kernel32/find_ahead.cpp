@@ -75,6 +75,7 @@
 #include <unordered_set>
 
 #include "kernel32/files.h"
+#include "kernel32/paths.h"
 
 namespace kernel32 {
 
@@ -123,6 +124,11 @@ void ToFindData(const FindRecord &r, std::string_view name, WIN32_FIND_DATAA *da
   data->nFileSizeHigh = r.sizeHigh;
   data->nFileSizeLow = r.sizeLow;
   data->dwReserved0 = r.reserved0;
+  if (name.find('\\') != std::string_view::npos) {
+    std::string shown = PlatformName(name);  // the finds pass over a name that would not fit
+    memcpy(data->cFileName, shown.data(), std::min(shown.size(), sizeof data->cFileName - 1));
+    return;
+  }
   memcpy(data->cFileName, name.data(), name.size());  // Linux names have at most 255 bytes
 }
 

@@ -182,20 +182,28 @@ void AppendPosix(std::string *path, std::string_view comp) {
   *path += comp;
 }
 
-// Joins comps under root, matching each missing component case-insensitively.
+bool HoldsStandIn(std::string_view name) {
+  return name.find(kBackslashStandIn) != std::string_view::npos;
+}
+
+// Joins comps under root, each with its stand-ins turned back into '\', matching each missing
+// component as written (a Linux name holding the stand-in itself), then case-insensitively.
 std::string ResolveUnder(const std::string &root, const std::vector<std::string_view> &comps) {
   std::string exact = root;
-  for (std::string_view c : comps) AppendPosix(&exact, c);
+  for (std::string_view c : comps) AppendPosix(&exact, PosixName(c));
   struct stat st;
   if (comps.empty() || lstat(exact.c_str(), &st) == 0 || errno != ENOENT) return exact;
 
   std::string out = root;
   bool searching = true;
   for (std::string_view c : comps) {
-    std::string next = JoinPosix(out, c);
+    std::string name = PosixName(c);
+    std::string next = JoinPosix(out, name);
     if (searching && lstat(next.c_str(), &st) != 0) {
       std::string match;
-      if (errno == ENOENT && FindNoCase(out, c, &match)) {
+      if (errno == ENOENT && HoldsStandIn(c) && lstat(JoinPosix(out, c).c_str(), &st) == 0) {
+        next = JoinPosix(out, c);
+      } else if (errno == ENOENT && FindNoCase(out, name, &match)) {
         next = JoinPosix(out, match);
       } else {
         searching = false;  // nothing below a missing component can exist
@@ -297,10 +305,37 @@ bool PlatformToPosixAsWritten(const char *platformPath, std::string *posix) {
   std::vector<std::string_view> comps;
   if (!SplitForMapping(platformPath, posix, &full, &drive, &comps)) return false;
   std::string out = drive->mountPoint;
-  for (std::string_view c : comps) AppendPosix(&out, c);
+  for (std::string_view c : comps) AppendPosix(&out, PosixName(c));
   if (full.size() > 3 && full.back() == '\\') out += '/';
   *posix = std::move(out);
   return true;
+}
+
+std::string PlatformName(std::string_view posixName) {
+  std::string out;
+  out.reserve(posixName.size());
+  for (char c : posixName) {
+    if (c == '\\')
+      out += kBackslashStandIn;
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string PosixName(std::string_view platformName) {
+  std::string out;
+  out.reserve(platformName.size());
+  std::string_view standIn = kBackslashStandIn;
+  for (size_t i = 0; i < platformName.size();) {
+    if (platformName.substr(i, standIn.size()) == standIn) {
+      out += '\\';
+      i += standIn.size();
+    } else {
+      out += platformName[i++];
+    }
+  }
+  return out;
 }
 
 bool PosixToPlatform(const char *posixPath, std::string *platform) {
@@ -343,12 +378,8 @@ bool PosixToPlatform(const char *posixPath, std::string *platform) {
   }
   std::string out = DriveRoot(best->letter);
   for (size_t i = bestDepth; i < comps.size(); ++i) {
-    if (comps[i].find('\\') != std::string::npos) {
-      SetLastError(ERROR_INVALID_NAME);
-      return false;
-    }
     if (i > bestDepth) out += '\\';
-    out += comps[i];
+    out += PlatformName(comps[i]);
   }
   if (comps.size() > bestDepth && s.back() == '/') out += '\\';
   if (out.size() >= MAX_PATH) {

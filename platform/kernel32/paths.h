@@ -27,6 +27,8 @@ namespace kernel32 {
 //    case-insensitively in its directory (the first match in byte order). From the first
 //    component with no match on, the rest is kept as given, so a file about to be made maps too.
 //  - Characters that the platform forbids in names are passed through: Linux names may hold them.
+//  - U+F05C in a component stands for a '\' of the Linux name (see PlatformName); a component
+//    whose Linux name holds U+F05C itself, and no '\' there, is found as it is written.
 // Fails with ERROR_INVALID_PARAMETER (a null argument), ERROR_PATH_NOT_FOUND (an empty path, or
 // a drive letter with no drive behind it), ERROR_BAD_PATHNAME (a network or device path,
 // "\\server\share", "\\?\..."), ERROR_FILENAME_EXCED_RANGE (the full platform path would have
@@ -58,11 +60,17 @@ std::shared_ptr<DirDescriptor> OpenDirectoryForReading(const std::string &posixD
 // Maps a POSIX path to the platform path of the same file: a relative path is taken against the
 // process's current directory, "." and ".." are folded lexically (no links are followed), the
 // drive is the one of the longest mount point containing the path, the rest follows with '\'.
-// A mount point itself maps to its root "X:\".
+// A mount point itself maps to its root "X:\". A '\' in a component becomes U+F05C.
 // Fails with ERROR_INVALID_PARAMETER (a null argument), ERROR_PATH_NOT_FOUND (an empty path),
-// ERROR_INVALID_NAME (a component holding '\', which no platform name can),
 // ERROR_FILENAME_EXCED_RANGE (the result would have MAX_PATH characters or more).
 bool PosixToPlatform(const char *posixPath, std::string *platform);
+
+// A Linux name may hold '\', which the platform's paths take as a separator. In the platform
+// name each '\' stands as U+F05C (a private-use character, 3 bytes in UTF-8, which no separator
+// rule touches), and PosixName turns it back, so the name survives the round trip.
+constexpr char kBackslashStandIn[] = "\xEF\x81\x9C";
+std::string PlatformName(std::string_view posixName);
+std::string PosixName(std::string_view platformName);
 
 // The full platform form of a path, as GetFullPathName gives it: drive letter in upper case,
 // '\' separators, "." and ".." folded, a trailing separator kept; nothing is checked on disk.

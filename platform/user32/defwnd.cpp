@@ -17,6 +17,7 @@ LRESULT OnSetText(Window *w, LPCSTR text) {
   w->text = text ? text : "";
   if (w->surface) display::SetTitle(w->surface, w->text);
   if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateNonClient(w);
+  if (w->created) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, w->handle, OBJID_WINDOW, CHILDID_SELF);
   return TRUE;
 }
 

@@ -38,6 +38,8 @@ void MoveFocus(Window *to) {
   if (from && FromHandle(from->handle) == from) Send(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(H(to)), 0);
   if (to && focus == to && FromHandle(to->handle) == to)
     Send(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(from && FromHandle(from->handle) == from ? from->handle : nullptr), 0);
+  if (to && focus == to && FromHandle(to->handle) == to)
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, to->handle, OBJID_CLIENT, CHILDID_SELF);
 }
 
 // The enabled, visible popup owned by `w` that should take activation in its place.
@@ -115,6 +117,7 @@ bool ActivateWindow(Window *w, int how, bool fromDisplay) {
        reinterpret_cast<LPARAM>(old && FromHandle(old->handle) == old ? old->handle : nullptr));
   if (FromHandle(h) != w) return false;
   if (w->surface && (w->style & WS_VISIBLE) && !fromDisplay) display::SetFocus(w->surface);
+  NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, h, OBJID_WINDOW, CHILDID_SELF);
   return true;
 }
 

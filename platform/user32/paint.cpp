@@ -194,6 +194,17 @@ void MarkSurfaceDirty(Window *top, const RECT &surfaceRect) {
   dirtySurfaces[top] = it == dirtySurfaces.end() ? surfaceRect : Union(it->second, surfaceRect);
 }
 
+void UncoverBeneath(Window *top) {
+  if (!top || !top->surface) return;
+  for (Window *other : TopLevels()) {
+    if (other == top || !other->surface || !(other->style & WS_VISIBLE)) continue;
+    RECT overlap;
+    if (!IntersectRect(&overlap, &top->rect, &other->rect)) continue;
+    OffsetRect(&overlap, -other->rect.left, -other->rect.top);
+    MarkSurfaceDirty(other, overlap);
+  }
+}
+
 void PaintNonClient(Window *w) {
   w->ncDirty = false;
   Send(w, WM_NCPAINT, 1, 0);
@@ -363,6 +374,8 @@ extern "C" BOOL WINAPI UpdateWindow(HWND hWnd) {
   Window *w = CheckWindow(hWnd);
   if (!w) return FALSE;
   UpdateNow(w, true);
+  // What was painted shows now, as on the platform, also in code that takes no messages.
+  FlushSurfaces();
   return TRUE;
 }
 

@@ -356,6 +356,8 @@ extern "C" HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCST
     Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(w->id)), reinterpret_cast<LPARAM>(hwnd));
     if (!FromHandle(hwnd)) return nullptr;
   }
+  NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  if (!FromHandle(hwnd)) return nullptr;
   if (style & WS_VISIBLE) {
     ShowWindow(hwnd, SW_SHOW);
     if (!FromHandle(hwnd)) return nullptr;
@@ -369,6 +371,7 @@ namespace {
 
 void SendDestroy(Window *w) {
   w->destroying = true;
+  NotifyWinEvent(EVENT_OBJECT_DESTROY, w->handle, OBJID_WINDOW, CHILDID_SELF);
   Send(w, WM_DESTROY, 0, 0);
   // Children made during WM_DESTROY are destroyed too; copy the list, as procedures may change it.
   std::vector<HWND> kids;
@@ -390,7 +393,10 @@ void SendNcDestroyAndFree(Window *w) {
   ForgetPaint(w);
   Unlink(w);
   for (Window *c : w->children) c->parent = nullptr;  // none left normally
-  if (w->surface) display::DestroySurface(w->surface);
+  if (w->surface) {
+    if (w->style & WS_VISIBLE) UncoverBeneath(w);
+    display::DestroySurface(w->surface);
+  }
   if (w->sysMenu) DestroyMenu(w->sysMenu);
   w->cls->windows--;
   Release(hwnd);

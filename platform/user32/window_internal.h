@@ -119,6 +119,9 @@ void InvalidateParentArea(Window *w, const RECT &rectInParent);  // after a chil
 void MarkSurfaceDirty(Window *top, const RECT &surfaceRect);
 void PaintNonClient(Window *w);  // WM_NCPAINT through the window's procedure
 void ForgetPaint(Window *w);
+// A top-level going off the screen uncovers what lies under it: the other top-levels' pixels
+// there are put on the screen again at the next flush, without waiting for the display.
+void UncoverBeneath(Window *top);
 
 // ---- focus (focus.cpp) ----
 void WindowDestroyed(Window *w);          // focus, activation and capture move away

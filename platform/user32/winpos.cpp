@@ -36,7 +36,9 @@ void Reorder(Window *w, HWND insertAfter) {
 }  // namespace
 
 void ShowTopLevelSurface(Window *w, bool show) {
-  if (w->surface) display::ShowSurface(w->surface, show);
+  if (!w->surface) return;
+  display::ShowSurface(w->surface, show);
+  if (!show) UncoverBeneath(w);
 }
 
 bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -59,6 +61,7 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
   RECT oldRect = w->rect;
   RECT newRect{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
   bool wasVisible = IsReallyVisible(w);
+  bool wasShown = (w->style & WS_VISIBLE) != 0;
   bool moved = oldRect.left != newRect.left || oldRect.top != newRect.top;
   bool sized = (oldRect.right - oldRect.left) != (newRect.right - newRect.left) ||
                (oldRect.bottom - oldRect.top) != (newRect.bottom - newRect.top);
@@ -86,6 +89,8 @@ bool SetPos(Window *w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
   if (!(wp.flags & SWP_NOZORDER)) Reorder(w, wp.hwndInsertAfter);
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+  if (wasShown != ((w->style & WS_VISIBLE) != 0))
+    NotifyWinEvent(wasShown ? EVENT_OBJECT_HIDE : EVENT_OBJECT_SHOW, hwnd, OBJID_WINDOW, CHILDID_SELF);
 
   if (w->surface && (moved || sized))
     display::MoveSurface(w->surface, display::Rect{newRect.left, newRect.top, std::max<int>(1, wp.cx),
@@ -274,6 +279,8 @@ extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     if (c && (c == w || IsAncestor(w, c))) ReleaseCapture();
     if (FromHandle(hWnd)) Send(w, WM_ENABLE, FALSE, 0);
   }
+  if (FromHandle(hWnd) && wasDisabled != ((w->style & WS_DISABLED) != 0))
+    NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hWnd, OBJID_WINDOW, CHILDID_SELF);
   if (FromHandle(hWnd) && !w->parent) InvalidateNonClient(w);
   return wasDisabled ? TRUE : FALSE;
 }

@@ -29,12 +29,13 @@ class MainKeyboardTest : public ::testing::Test {
       ASSERT_TRUE(RegisterStatusClasses(GetModuleHandle(NULL)));
   }
   void SetUp() override {
-    dialog_ = CreateDialogParam(GetModuleHandle(NULL), MAKEINTRESOURCE(IDD_MAIN), NULL, PlainDlgProc, 0);
+    dialog_ = CreateDialogParam(GetModuleHandle(NULL), MAKEINTRESOURCE(TemplateId()), NULL, PlainDlgProc, 0);
     ASSERT_NE(dialog_, nullptr);
     Pump();
     lastCommand = 0;
   }
   void TearDown() override { DestroyWindow(dialog_); }
+  virtual int TemplateId() { return IDD_MAIN; }
 
   void Pump() {
     MSG message;
@@ -95,6 +96,38 @@ TEST_F(MainKeyboardTest, TabFollowsTheTemplateOrder) {
 TEST_F(MainKeyboardTest, EscapeIsCommandTwo) {
   Press(display::keysym::kEscape);
   EXPECT_EQ(lastCommand, IDCANCEL);
+}
+
+// The item details: each label stands just before its edits, so its letter reaches them (two
+// labels share N: Name, then Index), and Tab still goes through the edits in their order.
+class DetailsKeyboardTest : public MainKeyboardTest {
+ protected:
+  int TemplateId() override { return IDD_ITEMDETAILS; }
+};
+
+TEST_F(DetailsKeyboardTest, AltLetterGoesToTheLabelledEdit) {
+  EXPECT_EQ(FocusId(), IDC_CMDLINE);
+  struct Case {
+    char letter;
+    int id;
+  } cases[] = {
+      {'n', IDC_ITEMNAME}, {'i', IDC_ICONFILE}, {'n', IDC_ICONINDEX}, {'l', IDC_XPOS},
+      {'s', IDC_STARTDIR}, {'h', IDC_HOTKEY},   {'n', IDC_ITEMNAME},  {'m', IDC_MINIMIZED},
+  };
+  for (const Case &c : cases) {
+    Press(uint32_t(c.letter), true);
+    EXPECT_EQ(FocusId(), c.id) << "Alt+" << c.letter;
+  }
+  EXPECT_EQ(lastCommand, IDC_MINIMIZED) << "Alt+M ticks the check box; no other command came";
+}
+
+TEST_F(DetailsKeyboardTest, TabGoesThroughTheEditsInOrder) {
+  const int order[] = {IDC_ITEMNAME, IDC_ICONFILE,  IDC_ICONINDEX, IDC_XPOS, IDC_YPOS,   IDC_STARTDIR,
+                       IDC_HOTKEY,   IDC_MINIMIZED, IDOK,          IDCANCEL, IDC_CMDLINE};
+  for (int id : order) {
+    Press(display::keysym::kTab);
+    EXPECT_EQ(FocusId(), id);
+  }
 }
 
 TEST_F(MainKeyboardTest, EnterInAnEditIsCommandOne) {

@@ -121,7 +121,7 @@ TEST(Templates, MainDialog) {
                       {-1, kStatic, "Fil&es found:", 182, 6, 39, 9, SS_LEFT},
                       {IDC_FILES, kListBox, "", 182, 17, 165, 129,
                        WS_BORDER | WS_VSCROLL | WS_HSCROLL | kTab | LBS_NOTIFY | LBS_MULTIPLESEL |
-                           LBS_OWNERDRAWVARIABLE},
+                           LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS},
                       {IDC_FOUNDCOUNT, kStatic, "0", 221, 6, 20, 8, SS_RIGHT},
                       {IDC_ADDFILES, kButton, "Add &Files", 123, 43, 50, 14, kGroup | kTab | BS_PUSHBUTTON},
                       {IDCANCEL, kButton, "E&xit", 14, 150, 50, 14, kTab | BS_PUSHBUTTON},
@@ -176,19 +176,19 @@ TEST(Templates, DetailsAndRestoreDialogs) {
   ExpectTemplate({IDD_ITEMDETAILS, "Tavrik Details", 62, 39, 240, 121, modal, 8, "MS Sans Serif",
                   {
                       {-1, kStatic, "&Command Line", 8, 12, 54, 8, SS_LEFT | kGroup},
-                      {-1, kStatic, "&Name", 8, 27, 20, 8, SS_LEFT | kGroup},
-                      {-1, kStatic, "&Icon File", 8, 42, 56, 8, SS_LEFT | kGroup},
-                      {-1, kStatic, "I&ndex", 173, 42, 22, 8, SS_LEFT | kGroup},
-                      {501, kStatic, "&Location", 8, 57, 34, 8, SS_LEFT | kGroup},
-                      {-1, kStatic, "&Startup Directory", 8, 72, 59, 8, SS_LEFT | kGroup},
-                      {-1, kStatic, "&Hot key", 8, 87, 36, 8, SS_LEFT | kGroup},
                       {IDC_CMDLINE, kEdit, "", 80, 10, 150, 12, edit},
+                      {-1, kStatic, "&Name", 8, 27, 20, 8, SS_LEFT | kGroup},
                       {IDC_ITEMNAME, kEdit, "", 80, 25, 150, 12, edit},
+                      {-1, kStatic, "&Icon File", 8, 42, 56, 8, SS_LEFT | kGroup},
                       {IDC_ICONFILE, kEdit, "", 80, 40, 84, 12, edit},
+                      {-1, kStatic, "I&ndex", 173, 42, 22, 8, SS_LEFT | kGroup},
                       {IDC_ICONINDEX, kEdit, "", 199, 40, 32, 12, edit},
+                      {501, kStatic, "&Location", 8, 57, 34, 8, SS_LEFT | kGroup},
                       {IDC_XPOS, kEdit, "", 80, 55, 36, 12, edit},
                       {IDC_YPOS, kEdit, "", 128, 55, 36, 12, edit},
+                      {-1, kStatic, "&Startup Directory", 8, 72, 59, 8, SS_LEFT | kGroup},
                       {IDC_STARTDIR, kEdit, "", 80, 70, 84, 12, edit},
+                      {-1, kStatic, "&Hot key", 8, 87, 36, 8, SS_LEFT | kGroup},
                       {IDC_HOTKEY, kEdit, "", 80, 85, 32, 12, edit},
                       {IDC_MINIMIZED, kButton, "Start &Minimized", 8, 102, 63, 10, kTab | BS_AUTOCHECKBOX},
                       {IDOK, kButton, "&OK", 189, 74, 40, 14, kTab | BS_DEFPUSHBUTTON},
@@ -198,10 +198,11 @@ TEST(Templates, DetailsAndRestoreDialogs) {
                   {
                       {IDC_GROUP, kListBox, "", 5, 37, 191, 75,
                        WS_BORDER | WS_VSCROLL | kTab | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL |
-                           LBS_OWNERDRAWFIXED},
+                           LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT},
                       {202, kStatic,
-                       "Double-click on the group name to change it's setting. Press Restore to add the groups.", 6,
-                       5, 192, 17, SS_LEFT | kGroup},
+                       "Double-click on the group name, or press Space, to change it's setting. Press Restore to add "
+                       "the groups.",
+                       6, 5, 192, 17, SS_LEFT | kGroup},
                       {203, kStatic, "Group Name", 5, 26, 46, 8, SS_LEFT | kGroup},
                       {204, kStatic, "Setting", 142, 26, 29, 8, SS_LEFT | kGroup},
                       {IDOK, kButton, "Restore", 53, 116, 40, 14, kTab | BS_DEFPUSHBUTTON},
@@ -223,6 +224,9 @@ TEST(Strings, TableTexts) {
       {IDS_COMMON, "(Common)"},
       {IDS_CONFIRM_DELETE, "You are about to delete the Group %s. Press 'Ok' to continue."},
       {IDS_ADD_FAILED, "Failed to add the application. Press Ok to select a new group."},
+      {IDS_TABLE_FULL, "The list is full: only the first %u files found are listed."},
+      {IDS_RESTORING, "Restoring %s: %d of %d items..."},
+      {IDS_CANNOT_CARRY, "%s cannot be added: it holds %s, which a Program Manager command cannot carry."},
   };
   for (const Case &c : cases) {
     char text[256];

@@ -2,7 +2,10 @@
 // commands, the delete question, the refusals of foreign and damaged files, and the clean-up.
 #include "desktop_fixture.h"
 #include "desktop.h"
+#include "search.h"
+#include "statusbar.h"
 #include "display/headless/headless.h"
+#include "display/keymap.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ using Texts = std::vector<std::string>;
 const char kHeader[] = "Tavrik Desktop Save File\r\n";
 const int kReplayButtons[] = {IDC_SEARCH, IDC_ADDFILES, IDC_ABOUT, IDC_DELETEGROUP,
                               IDC_SAVEDESKTOP, IDC_RESTOREDESKTOP, IDC_LAUNCH};
+// The five of them that do not depend on the found list's selection.
+const int kAlwaysEnabled[] = {IDC_SEARCH, IDC_ABOUT, IDC_DELETEGROUP, IDC_SAVEDESKTOP, IDC_RESTOREDESKTOP};
 
 std::string Group(const std::string &name, int items) {
   return "\"" + name + "\",tavrik-u1.menu," + std::to_string(items) + ",1\r\n";
@@ -64,8 +69,25 @@ class RestoreTest : public DesktopTest {
       }
     }
   }
-  void ExpectButtonsEnabled() {
-    for (int id : kReplayButtons) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(MainDialog, id))) << id;
+  // After a restore five buttons are enabled, and Add Files and Launch follow the found list's
+  // selection (none here: both greyed).
+  void ExpectButtonsEnabled(int selected = 0) {
+    for (int id : kAlwaysEnabled) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(MainDialog, id))) << id;
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(MainDialog, IDC_ADDFILES)) != FALSE, selected != 0);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(MainDialog, IDC_LAUNCH)) != FALSE, selected == 1);
+  }
+  int Selected() { return (int)SendDlgItemMessage(MainDialog, IDC_FILES, LB_GETSELCOUNT, 0, 0); }
+  // A found list of `count` entries with the first `selected` of them selected.
+  void FoundList(int count, int selected) {
+    HWND files = GetDlgItem(MainDialog, IDC_FILES);
+    SendMessage(files, LB_RESETCONTENT, 0, 0);
+    FoundTable.Count = count;
+    for (int k = 0; k < count; ++k) {
+      lstrcpy(FoundTable.Entries[k].CommandLine, "C:\\APP.EXE");
+      AddFoundItem(files, k);
+      SendMessage(files, LB_SETSEL, k < selected, k);
+    }
+    FilesSelectionChanged(MainDialog);
   }
 };
 
@@ -115,11 +137,117 @@ TEST_F(RestoreTest, ExistingGroupsDefaultToDontRestoreAndDoubleClicksCycle) {
   EXPECT_EQ(seen, (std::vector<int>{RESTORE_COMMON, RESTORE_SKIP, RESTORE_COMMON, RESTORE_USER, RESTORE_SKIP}));
 }
 
-TEST_F(RestoreTest, CancelSendsNothingAndEnablesTheSevenButtons) {
+// The keyboard does what a double click does: Space or Enter on the focused row steps its
+// setting; Enter on the Restore button still ends the dialog and restores. The help text says
+// so, and still fits its two lines.
+TEST_F(RestoreTest, SpaceOrEnterOnTheFocusedRowCycleItsSetting) {
+  Fake().groupNames = "Main\r\n";
+  std::vector<int> seen;
+  std::string help;
+  int helpHeight = 0, helpRoom = 0;
+  auto key = [](HWND dialog, UINT keysym) {
+    display::headless::InjectKey(keysym, true);
+    display::headless::InjectKey(keysym, false);
+    MSG message;
+    while (PeekMessage(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessage(dialog, &message)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+      }
+    }
+  };
+  Restore(std::string(kHeader) + Group("New", 0) + Group("Main", 0),
+          [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, IDC_GROUP);
+            HWND text = GetDlgItem(dialog, IDC_RESTORETEXT);
+            char buffer[256];
+            GetWindowText(text, buffer, sizeof buffer);
+            help = buffer;
+            RECT room, need;
+            GetClientRect(text, &room);
+            need = room;
+            HDC dc = GetDC(text);
+            HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(dialog, WM_GETFONT, 0, 0));
+            DrawText(dc, buffer, -1, &need, DT_CALCRECT | DT_WORDBREAK);
+            SelectObject(dc, old);
+            ReleaseDC(text, dc);
+            helpHeight = need.bottom - need.top;
+            helpRoom = room.bottom - room.top;
+
+            SetFocus(list);
+            SendMessage(list, LB_SETCARETINDEX, 1, FALSE);
+            seen.push_back(Rows(dialog)[1].second);
+            for (UINT k : {display::keysym::kSpace, display::keysym::kReturn, display::keysym::kSpace}) {
+              key(dialog, k);
+              ASSERT_TRUE(IsWindow(dialog)) << "a key on the list ended the dialog";
+              seen.push_back(Rows(dialog)[1].second);
+            }
+            EXPECT_EQ(Rows(dialog)[0].second, RESTORE_COMMON) << "only the focused row changes";
+            key(dialog, display::keysym::kSpace);  // Main: Common, to be restored
+            SetFocus(GetDlgItem(dialog, IDOK));
+            key(dialog, display::keysym::kReturn);
+          },
+          {IDNO});
+  EXPECT_EQ(seen, (std::vector<int>{RESTORE_SKIP, RESTORE_COMMON, RESTORE_USER, RESTORE_SKIP}));
+  EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(New)]", "[CreateGroup(Main)]"}));
+  EXPECT_NE(help.find("or press Space"), std::string::npos) << help;
+  EXPECT_LE(helpHeight, helpRoom) << help;
+}
+
+// With no row to change, Enter on the list ends the dialog as Restore does (the replay, of
+// nothing, then leaves Ready on the status line).
+TEST_F(RestoreTest, EnterOnAnEmptyListEndsTheDialog) {
+  Restore(kHeader, [](HWND dialog) {
+    SetFocus(GetDlgItem(dialog, IDC_GROUP));
+    display::headless::InjectKey(display::keysym::kReturn, true);
+    display::headless::InjectKey(display::keysym::kReturn, false);
+  });
+  EXPECT_EQ(program::StatusText(), "Ready...");
+  ExpectButtonsEnabled();
+}
+
+TEST_F(RestoreTest, CancelSendsNothingAndAddFilesAndLaunchFollowTheSelection) {
   ASSERT_FALSE(IsWindowEnabled(GetDlgItem(MainDialog, IDC_ADDFILES)));
   Restore(std::string(kHeader) + Group("New", 1) + ItemLine("x"), Press(IDCANCEL));
   EXPECT_TRUE(fake_dirarada::Commands().empty());
   ExpectButtonsEnabled();
+}
+
+// After a replay as after a cancel: Add Files with any selection, Launch with exactly one.
+TEST_F(RestoreTest, AfterTheReplayAddFilesAndLaunchFollowTheSelection) {
+  struct Case {
+    int count, selected;
+    int choice;
+  } cases[] = {{0, 0, IDOK}, {2, 1, IDOK}, {2, 2, IDOK}, {2, 0, IDOK}, {2, 1, IDCANCEL}, {3, 2, IDCANCEL}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selected << " of " << c.count << " selected, choice " << c.choice);
+    FoundList(c.count, c.selected);
+    Restore(std::string(kHeader) + Group("New", 1) + ItemLine("x"), Press(c.choice));
+    ExpectButtonsEnabled(c.selected);
+    EXPECT_EQ(Selected(), c.selected);
+  }
+  FoundTable.Count = 0;
+}
+
+// The replay paints its progress on the status line as it goes (the status line is read when
+// each command is carried out), and reads Ready when it ends.
+TEST_F(RestoreTest, ReplayShowsItsProgressOnTheStatusLine) {
+  Texts seen;
+  bool painted = true;
+  Fake().onExecute = [&](const std::string &) {
+    seen.push_back(program::StatusText());
+    painted = painted && !GetUpdateRect(StatusLine, NULL, FALSE);
+  };
+  Restore(std::string(kHeader) + Group("Office", 2) + ItemLine("a") + ItemLine("b") + Group("Games", 1) +
+              ItemLine("c"),
+          Press(IDOK));
+  ASSERT_FALSE(seen.empty());
+  seen.erase(seen.begin());  // before the first group is made: the text from before the restore
+  EXPECT_TRUE(painted) << "the status line waited for a message loop to paint it";
+  EXPECT_EQ(seen, (Texts{"Restoring Office: 0 of 2 items...", "Restoring Office: 1 of 2 items...",
+                         "Restoring Office: 2 of 2 items...", "Restoring Games: 0 of 1 items..."}));
+  EXPECT_EQ(program::StatusText(), "Ready...");
+  EXPECT_EQ(LastHelpId, NO_HELP_ID);
 }
 
 TEST_F(RestoreTest, ReplayDisablesTheButtonsWhileItRuns) {

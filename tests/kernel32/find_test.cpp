@@ -80,6 +80,25 @@ TEST_F(FindTest, PatternsSelectNames) {
   for (const Case &c : cases) EXPECT_EQ(Names(FindAll(c.pattern)), c.names) << c.pattern;
 }
 
+// A Linux name holding '\' is listed, its '\' standing as U+F05C, and the record's name opens
+// the file; one that would not fit the record that way is passed over.
+TEST_F(FindTest, NamesWithABackslashAreListed) {
+  const std::string standIn = "\xEF\x81\x9C";
+  dir_.MakeDir("odd");
+  dir_.MakeFile("odd/back\\slash.exe", "abc");
+  dir_.MakeFile("odd/plain.exe");
+  dir_.MakeFile("odd/" + std::string(100, '\\'));  // 300 bytes as the platform writes it
+  dir_.MakeDir("odd/in\\dir");
+  dir_.MakeFile("odd/in\\dir/x.exe");
+  EXPECT_EQ(Names(FindAll("D:\\odd\\*")), (std::set<std::string>{".", "..", "back" + standIn + "slash.exe",
+                                                                 "plain.exe", "in" + standIn + "dir"}));
+  EXPECT_EQ(Names(FindAll("D:\\odd\\in" + standIn + "dir\\*.exe")), (std::set<std::string>{"x.exe"}));
+  auto found = FindAll("D:\\odd\\back" + standIn + "slash.exe");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.begin()->second.nFileSizeLow, 3u);
+  EXPECT_EQ(GetFileAttributes(("D:\\odd\\in" + standIn + "dir").c_str()), (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+}
+
 TEST_F(FindTest, RecordFields) {
   auto all = FindAll("D:\\*");
   ASSERT_EQ(all.size(), 10u);

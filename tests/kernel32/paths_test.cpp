@@ -123,10 +123,42 @@ TEST_F(PathsTest, PosixToPlatformUsesLongestMountPoint) {
   ASSERT_TRUE(kernel32::PosixToPlatform(sibling.c_str(), &mapped));
   EXPECT_EQ(mapped, onC);
   std::string out;
-  EXPECT_FALSE(kernel32::PosixToPlatform("/a\\b", &out));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
   EXPECT_FALSE(kernel32::PosixToPlatform(("/" + std::string(300, 'x')).c_str(), &out));
   EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
+// A '\' of a Linux name stands as U+F05C in the platform's path and maps back exactly, on disk
+// and without it; a Linux name that holds U+F05C itself is still found as written.
+TEST_F(PathsTest, BackslashInALinuxNameStandsAsAPrivateUseCharacter) {
+  const std::string standIn = "\xEF\x81\x9C";
+  dir_.MakeDir("back\\dir");
+  dir_.MakeFile("back\\dir/a\\b.exe");
+  dir_.MakeFile("literal" + standIn + ".exe");
+  struct Case {
+    std::string posix, platform;
+  } cases[] = {
+      {dir_.path() + "/back\\dir", "D:\\back" + standIn + "dir"},
+      {dir_.path() + "/back\\dir/a\\b.exe", "D:\\back" + standIn + "dir\\a" + standIn + "b.exe"},
+      {dir_.path() + "/\\\\", "D:\\" + standIn + standIn},
+  };
+  for (const Case &c : cases) {
+    std::string platform, posix, written;
+    ASSERT_TRUE(kernel32::PosixToPlatform(c.posix.c_str(), &platform)) << c.posix;
+    EXPECT_EQ(platform, c.platform);
+    ASSERT_TRUE(kernel32::PlatformToPosix(platform.c_str(), &posix));
+    EXPECT_EQ(posix, c.posix);
+    ASSERT_TRUE(kernel32::PlatformToPosixAsWritten(platform.c_str(), &written));
+    EXPECT_EQ(written, c.posix);
+  }
+  std::string posix;
+  // Another letter case finds the file all the same.
+  ASSERT_TRUE(
+      kernel32::PlatformToPosix(("D:\\BACK" + standIn + "DIR\\A" + standIn + "B.EXE").c_str(), &posix));
+  EXPECT_EQ(posix, dir_.path() + "/back\\dir/a\\b.exe");
+  ASSERT_TRUE(kernel32::PlatformToPosix(("D:\\literal" + standIn + ".exe").c_str(), &posix));
+  EXPECT_EQ(posix, dir_.path() + "/literal" + standIn + ".exe");
+  EXPECT_EQ(GetFileAttributes(("D:\\back" + standIn + "dir\\a" + standIn + "b.exe").c_str()),
+            (DWORD)FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(PathsTest, RelativePathsFollowTheCurrentDirectory) {

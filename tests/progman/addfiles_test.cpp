@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/headless/headless.h"
+#include "display/keymap.h"
 #include "fake_dirarada.h"
 #include "platform_path.h"
 #include "program_fixture.h"
@@ -296,6 +297,27 @@ TEST_F(AddFilesTest, EmptyGroupName) {
   SendMessage(Item(IDC_GROUP), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// Add Files pressed by its mnemonic while the group's edit has the focus (as after a first
+// group message): the list drops open again, and Esc closes it, not the program.
+TEST_F(AddFilesTest, EmptyGroupNameFromTheGroupsEditDropsTheListAgain) {
+  SetDlgItemText(MainDialog, IDC_GROUP, "");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    SetFocus(GetDlgItem(Item(IDC_GROUP), 1001));
+    program::AnswerBoxes({IDOK});
+    SendMessage(MainDialog, WM_COMMAND, MAKEWPARAM(IDC_ADDFILES, BN_CLICKED), (LPARAM)Item(IDC_ADDFILES));
+    program::RunQueue();
+    ASSERT_EQ(program::Boxes().size(), (size_t)round);
+    EXPECT_TRUE(SendMessage(Item(IDC_GROUP), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetParent(GetFocus()), Item(IDC_GROUP));
+    display::headless::InjectKey(display::keysym::kEscape, true);
+    display::headless::InjectKey(display::keysym::kEscape, false);
+    program::RunQueue();
+    EXPECT_FALSE(SendMessage(Item(IDC_GROUP), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(MainDialog)) << "Esc closed the list, not the program";
+  }
+}
+
 TEST_F(AddFilesTest, RefusedGroupNameEndsTheRunAtItsStart) {
   SetDlgItemText(MainDialog, IDC_GROUP, "Tools, Games");
   Press({Confirm(false)}, {IDOK});
@@ -321,16 +343,57 @@ DialogAction AddNamed(std::string name) {
   };
 }
 
+// An entry whose file name holds a character that no add-item command carries: without
+// confirmation the user is told which character of which file it is (not that the group is
+// wrong), the entry stays selected and the run goes on with the next.
+TEST_F(AddFilesTest, UncarriedCharacterIsNamedAndTheRunGoesOn) {
+  struct Case {
+    char ch;
+    const char *shown;
+  } cases[] = {{',', "the character ','"},
+               {'(', "the character '('"},
+               {')', "the character ')'"},
+               {'[', "the character '['"},
+               {']', "the character ']'"},
+               {'"', "the character '\"'"},
+               {'\t', "a tab"},
+               {'\n', "a line break"}};
+  std::string original = paths_[1];
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string odd = original.substr(0, original.size() - 5) + c.ch + "x.exe";
+    lstrcpy(FoundTable.Entries[1].CommandLine, odd.c_str());
+    SelectAllFiles(MainDialog, 1);
+    SetDlgItemText(MainDialog, IDC_GROUP, "Tools");
+    Fake().calls.clear();
+    program::ForgetBoxes();
+    size_t dialogs = program::Dialogs().size();
+    Press({Confirm(false)}, {IDOK});
+    EXPECT_EQ(fake_dirarada::Commands(), (Texts{"[CreateGroup(Tools)]", Add(0), Add(2)}));
+    ASSERT_EQ(program::Boxes().size(), 1u);
+    EXPECT_EQ(program::Boxes()[0].text, odd + " cannot be added: it holds " + c.shown +
+                                            ", which a Program Manager command cannot carry.");
+    EXPECT_EQ(program::Dialogs().size(), dialogs + 1) << "no add dialog follows the confirmation";
+    EXPECT_EQ(Selected(), (std::vector<int>{1}));
+    ExpectRunEnded();
+  }
+}
+
 TEST_F(AddFilesTest, TextsAtTheirLimitsAndRefusedCharacters) {
   std::string longest(259, 'n');
   // Entry 0 with a name of 259 characters is added; entry 1's name holds parentheses, so its
-  // add is refused, and Cancel in the failure box goes on to entry 2, which is skipped.
-  Press({Confirm(true), AddNamed(longest), AddNamed("Tools (new)"), AddItem(IDC_SKIP)}, {IDCANCEL});
+  // add is refused: the user is told of the character, and the run goes on to entry 2, which
+  // is skipped.
+  Press({Confirm(true), AddNamed(longest), AddNamed("Tools (new)"), AddItem(IDC_SKIP)}, {IDOK});
   EXPECT_EQ(fake_dirarada::Commands(),
             (Texts{"[CreateGroup(Tools)]", "[CreateGroup(Tools)]", "[AddItem(" + paths_[0] + "," + longest + ",,0,0,0,,0,0)]",
                    "[CreateGroup(Tools)]"}));
   ASSERT_EQ(program::Boxes().size(), 1u);
-  EXPECT_EQ(program::Boxes()[0].text, "Failed to add the application. Press Ok to select a new group.");
+  EXPECT_EQ(
+      program::Boxes()[0].text,
+      paths_[1] +
+          " cannot be added: it holds the character '(', which a Program Manager command cannot carry.");
+  EXPECT_EQ(program::Boxes()[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
   EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
   EXPECT_STREQ(FoundTable.Entries[0].Name, longest.c_str());
   EXPECT_STREQ(FoundTable.Entries[1].Name, "Tools (new)");  // committed edits stay

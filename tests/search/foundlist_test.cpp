@@ -263,7 +263,12 @@ TEST_F(FoundListTest, ViewToggleKeepsSelectionCountAndCaret) {
     EXPECT_EQ(SendMessage(files, LB_GETCARETINDEX, 0, 0), 3);
     EXPECT_EQ(Text(IDC_SELCOUNT), "2");
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_ADDFILES)));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), i);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), i);
+      char text[MAX_PATH] = "";
+      SendMessage(files, LB_GETTEXT, i, (LPARAM)text);
+      EXPECT_STREQ(text, FoundTable.Entries[i].CommandLine);  // the path a screen reader reads
+    }
   }
 }
 

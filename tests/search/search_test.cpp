@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,17 @@ class SearchTest : public program::MainDialogTest {
     }
     return paths;
   }
-  // The list holds one item per entry, in table order, item data = index.
+  // The list holds one item per entry, in table order, item data = index, and the entry's path
+  // as the item's text (what a screen reader reads).
   void ExpectListMatchesTable() {
     HWND files = Item(IDC_FILES);
     ASSERT_EQ(SendMessage(files, LB_GETCOUNT, 0, 0), (LRESULT)FoundTable.Count);
-    for (DWORD i = 0; i < FoundTable.Count; ++i) ASSERT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), (LRESULT)i);
+    for (DWORD i = 0; i < FoundTable.Count; ++i) {
+      ASSERT_EQ(SendMessage(files, LB_GETITEMDATA, i, 0), (LRESULT)i);
+      char text[MAX_PATH] = "";
+      SendMessage(files, LB_GETTEXT, i, (LPARAM)text);
+      ASSERT_STREQ(text, FoundTable.Entries[i].CommandLine);
+    }
   }
   std::string CurrentDirectory() {
     char cwd[MAX_PATH];
@@ -224,14 +231,48 @@ TEST_F(SearchTest, OddFilesNeitherStopNorCrashTheSearch) {
   for (DWORD i = 0; i < FoundTable.Count; ++i) EXPECT_EQ(FoundTable.Entries[i].Icon, nullptr);
 }
 
-TEST_F(SearchTest, FullTableStopsAtTheLimit) {
-  for (int i = 0; i < MAX_FOUND + 2; ++i) dir_.MakeFile("f" + std::to_string(i) + ".exe");
+// A search that finds more files than the table holds stops at 3999 and says on the status line
+// that the rest were not listed; exactly 3999 files, or a later smaller search, end with Ready.
+TEST_F(SearchTest, FullTableStopsAtTheLimitAndSaysSo) {
+  const std::string full = "The list is full: only the first 3999 files found are listed.";
+  for (int i = 0; i < MAX_FOUND; ++i) dir_.MakeFile("f" + std::to_string(i) + ".exe");
+  Search(root_);
+  EXPECT_EQ(FoundTable.Count, 3999u);
+  EXPECT_EQ(program::StatusText(), "Ready...") << "nothing was left out";
+  dir_.MakeFile("more1.exe");
+  dir_.MakeFile("more2.exe");
   Search(root_);
   EXPECT_EQ(FoundTable.Count, 3999u);
   EXPECT_EQ(Text(IDC_FOUNDCOUNT), "3999");
   ExpectListMatchesTable();
   EXPECT_TRUE(program::Boxes().empty());
+  EXPECT_EQ(SearchRunning, 0);
+  EXPECT_EQ(Text(IDC_SEARCH), "&Start Search");
+  EXPECT_EQ(program::StatusText(), full);
+  EXPECT_LE(full.size(), 79u) << "the status line shows 79 characters";
+  EXPECT_EQ(LastHelpId, NO_HELP_ID);
+  dir_.MakeDir("few");
+  dir_.MakeFile("few/one.exe");
+  Search(root_ + "\\few");
+  EXPECT_EQ(FoundTable.Count, 1u);
   ExpectIdle();
+}
+
+// A Linux name holding a backslash is listed (the backslash standing as U+F05C), also below a
+// folder whose name holds one, and the path recorded names the file.
+TEST_F(SearchTest, NamesWithABackslashAreFound) {
+  const std::string standIn = "\xEF\x81\x9C";
+  dir_.MakeFile("back\\slash.exe");
+  dir_.MakeDir("in\\dir");
+  dir_.MakeFile("in\\dir/plain.exe");
+  Search(root_);
+  Paths found = Found();
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (Paths{"\\back" + standIn + "slash.exe", "\\in" + standIn + "dir\\plain.exe"}));
+  ExpectListMatchesTable();
+  for (DWORD i = 0; i < FoundTable.Count; ++i)
+    EXPECT_NE(GetFileAttributes(FoundTable.Entries[i].CommandLine), INVALID_FILE_ATTRIBUTES)
+        << FoundTable.Entries[i].CommandLine;
 }
 
 TEST_F(SearchTest, SecondSearchReleasesTheFirstsIcons) {

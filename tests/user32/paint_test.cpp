@@ -206,6 +206,34 @@ TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
   EXPECT_EQ(hl::PresentCount(s), before + 1);  // nothing new: nothing presented
 }
 
+// UpdateWindow puts what it painted on the screen at once, and a top-level that goes away has
+// the windows it covered presented again: code that takes no messages still shows its window.
+TEST_F(PaintTest, UpdateWindowPresentsAndAHiddenWindowUncoversWhatLiesBeneath) {
+  HWND under = MakeTop("under", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND aside = MakeTop("aside", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50);
+  HWND over = MakeTop("over", WS_POPUP | WS_VISIBLE, 20, 20, 40, 40);
+  Pump();
+  display::Surface *s = user::FromHandle(under)->surface;
+  display::Surface *a = user::FromHandle(aside)->surface;
+  int before = hl::PresentCount(s), asideBefore = hl::PresentCount(a);
+  InvalidateRect(under, nullptr, TRUE);
+  UpdateWindow(under);
+  EXPECT_EQ(hl::PresentCount(s), before + 1) << "painted but not presented";
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+    before = hl::PresentCount(s);
+    if (destroy)
+      DestroyWindow(over);
+    else
+      ShowWindow(over, SW_HIDE);
+    UpdateWindow(under);  // nothing of its own to paint
+    EXPECT_EQ(hl::PresentCount(s), before + 1) << "the uncovered part was not put back";
+    if (!destroy) ShowWindow(over, SW_SHOWNA);
+    Pump();
+  }
+  EXPECT_EQ(hl::PresentCount(a), asideBefore) << "a window that was not covered is left alone";
+}
+
 TEST_F(PaintTest, ChildFramesAreDrawnByTheLayer) {
   HWND top = MakeTop("frames", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
   HWND bordered = MakeChild(top, 1, WS_VISIBLE | WS_BORDER, 10, 10, 40, 30);

@@ -259,7 +259,7 @@ class HeadlessDisplay : public Backend {
         wait = timeoutMs - static_cast<int>(spent);
       }
       pollfd fd{wake_.readFd(), POLLIN, 0};
-      int n = poll(&fd, 1, wait);
+      int n = PollWithLoopSource(&fd, 1, wait);
       if (n < 0 && errno == EINTR) continue;
       if (n > 0) wake_.Drain();
       // Woken, timed out or a failed poll: nothing arrived in time.

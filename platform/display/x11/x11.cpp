@@ -961,7 +961,7 @@ class X11Display : public Backend {
         return false;
       }
       pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_.readFd(), POLLIN, 0}};
-      int n = poll(fds, 2, wait);
+      int n = PollWithLoopSource(fds, 2, wait);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       if (fds[1].revents) {

@@ -319,6 +319,7 @@ void OnSetCheck(Button *b, WPARAM check) {
   if (value == b->check) return;
   b->check = value;
   Redraw(b);
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, b->hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 LRESULT OnGetState(Button *b) {

@@ -30,6 +30,9 @@ struct Combo {
   bool focused = false;       // drop-down lists: the combo itself has the focus
   bool extendedUi = false;
   bool settingText = false;   // the combo sets the edit's text: not an edit change by the user
+  // The focus passes from the edit to the combo itself, which hands it straight back: the
+  // focus stays inside the combo box, so the list stays dropped and the parent is not told.
+  bool focusPassing = false;
   int committedSel = -1;      // the selection as last reported with CBN_SELCHANGE
   DWORD listScrollStyle = 0;  // WS_VSCROLL/WS_HSCROLL asked for the list
 };
@@ -325,6 +328,9 @@ LRESULT CALLBACK ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       case WM_CHAR:
         if (c->dropped && (wParam == '\r' || wParam == 0x1B)) return 0;
         break;
+      case WM_KILLFOCUS:
+        c->focusPassing = reinterpret_cast<HWND>(wParam) == c->hwnd;
+        break;
     }
   }
   return CallWindowProc(gEditProc, hwnd, msg, wParam, lParam);
@@ -349,9 +355,14 @@ void OnEditCommand(Combo *c, int code) {
       break;
     case EN_SETFOCUS:
       SendMessage(c->edit, EM_SETSEL, 0, -1);
+      if (c->focusPassing) {
+        c->focusPassing = false;
+        break;
+      }
       NotifyParent(c->hwnd, CBN_SETFOCUS);
       break;
     case EN_KILLFOCUS:
+      if (c->focusPassing) break;
       if (c->dropped) CloseUp(c, false);
       NotifyParent(c->hwnd, CBN_KILLFOCUS);
       break;
@@ -555,6 +566,19 @@ LRESULT OnGetDroppedControlRect(Combo *c, RECT *out) {
   return TRUE;
 }
 
+// CB_GETCOMBOBOXINFO: the field, the button, and the three windows (the accessibility library
+// finds the edit and the dropped list through it).
+LRESULT OnGetComboBoxInfo(Combo *c, COMBOBOXINFO *info) {
+  if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+  info->rcItem = TextRect(c);
+  info->rcButton = ButtonRect(c);
+  info->stateButton = c->buttonPushed ? STATE_SYSTEM_PRESSED : 0;
+  info->hwndCombo = c->hwnd;
+  info->hwndItem = c->edit ? c->edit : c->hwnd;
+  info->hwndList = c->list;
+  return TRUE;
+}
+
 // ---- Window procedure ----
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -641,6 +665,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETDROPPEDCONTROLRECT: return OnGetDroppedControlRect(c, reinterpret_cast<RECT *>(lParam));
     case CB_SETEXTENDEDUI: c->extendedUi = wParam != 0; return CB_OKAY;
     case CB_GETEXTENDEDUI: return c->extendedUi ? TRUE : FALSE;
+    case CB_GETCOMBOBOXINFO: return OnGetComboBoxInfo(c, reinterpret_cast<COMBOBOXINFO *>(lParam));
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -659,6 +684,18 @@ void ComboListEvent(HWND combo, ComboListEventKind kind, int index) {
     case ComboListEventKind::ButtonReleased: SetButtonPushed(c, false); break;
   }
 }
+
+}  // namespace user
+
+extern "C" BOOL WINAPI GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi) {
+  if (!IsWindow(hwndCombo) || !pcbi) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return SendMessage(hwndCombo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(pcbi)) ? TRUE : FALSE;
+}
+
+namespace user {
 
 // ---- Registration ----
 

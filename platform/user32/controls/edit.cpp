@@ -275,6 +275,7 @@ void NotifyChange(Edit *e) {
   NotifyParent(e->hwnd, EN_UPDATE);
   Redraw(e);
   UpdateWindow(e->hwnd);
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, e->hwnd, OBJID_CLIENT, CHILDID_SELF);
   NotifyParent(e->hwnd, EN_CHANGE);
 }
 

@@ -307,11 +307,21 @@ void DrawStringItem(ListBox *lb, HDC hdc, int index, RECT rc, HBRUSH background)
   if (lb->focused && lb->caret == index) DrawFocusRect(hdc, &rc);
 }
 
+// The rectangle an owner draws an item into: scrolled horizontally by the list's scroll
+// position and as wide as the horizontal extent, so the owner's text moves with the bar.
+RECT OwnerItemRect(ListBox *lb, int index) {
+  RECT rc = ItemRect(lb, index);
+  int width = std::max(static_cast<int>(rc.right - rc.left), lb->horizontalExtent);
+  rc.left -= lb->xOffset;
+  rc.right = rc.left + width;
+  return rc;
+}
+
 // Draws one item (or, with index -1, the focus of an empty list) into hdc.
 void DrawOne(ListBox *lb, HDC hdc, int index, UINT action, HBRUSH background) {
   RECT rc = ItemRect(lb, index < 0 ? 0 : index);
   if (IsOwnerDraw(lb)) {
-    SendDrawItem(lb, hdc, index, action, rc);
+    SendDrawItem(lb, hdc, index, action, OwnerItemRect(lb, index < 0 ? 0 : index));
   } else if (index >= 0) {
     DrawStringItem(lb, hdc, index, rc, background);
   } else if (lb->focused) {
@@ -466,6 +476,7 @@ LRESULT InsertItem(ListBox *lb, int index, LPARAM value) {
   if (lb->anchor >= index && Count(lb) > 1) ++lb->anchor;
   if (ItemY(lb, index) < ItemY(lb, lb->top) + (Client(lb).bottom)) Invalidate(lb);
   UpdateScrollBars(lb);
+  NotifyWinEvent(EVENT_OBJECT_CREATE, lb->hwnd, OBJID_CLIENT, index + 1);
   return index;
 }
 
@@ -497,12 +508,14 @@ LRESULT OnDeleteString(ListBox *lb, int index) {
   lb->top = std::clamp(lb->top, 0, MaxTop(lb));
   Invalidate(lb);
   UpdateScrollBars(lb);
+  NotifyWinEvent(EVENT_OBJECT_DESTROY, lb->hwnd, OBJID_CLIENT, index + 1);
   return Count(lb);
 }
 
 void ResetContent(ListBox *lb) {
   for (int i = 0; i < Count(lb); ++i) SendDeleteItem(lb, i);
   lb->items.clear();
+  NotifyWinEvent(EVENT_OBJECT_REORDER, lb->hwnd, OBJID_CLIENT, CHILDID_SELF);
   lb->selectedCount = 0;
   lb->tops.clear();
   lb->topsDirty = true;
@@ -559,6 +572,7 @@ void SetCaret(ListBox *lb, int index) {
   if (lb->focused) {
     RedrawItemNow(lb, old, ODA_FOCUS);
     RedrawItemNow(lb, index, ODA_FOCUS);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, lb->hwnd, OBJID_CLIENT, index + 1);
   }
 }
 
@@ -570,6 +584,7 @@ bool SelectSingle(ListBox *lb, int index) {
   lb->curSel = index;
   if (old >= 0) RedrawItemNow(lb, old, ODA_SELECT);
   if (index >= 0) RedrawItemNow(lb, index, ODA_SELECT);
+  NotifyWinEvent(EVENT_OBJECT_SELECTION, lb->hwnd, OBJID_CLIENT, index + 1);
   return true;
 }
 
@@ -579,6 +594,7 @@ bool SetItemSelected(ListBox *lb, int index, bool selected) {
   item.selected = selected;
   lb->selectedCount += selected ? 1 : -1;
   RedrawItemNow(lb, index, ODA_SELECT);
+  NotifyWinEvent(selected ? EVENT_OBJECT_SELECTIONADD : EVENT_OBJECT_SELECTIONREMOVE, lb->hwnd, OBJID_CLIENT, index + 1);
   return true;
 }
 

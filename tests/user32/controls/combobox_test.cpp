@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -152,6 +153,41 @@ TEST_F(ComboBoxTest, DroppingAndChoosing) {
       SendMessage(c, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
       EXPECT_EQ(from, 0u) << "the chosen text is selected";
       EXPECT_EQ(to, 5u);
+    }
+  }
+}
+
+// SetFocus on a drop-down combo box whose edit has the focus keeps the focus inside the combo
+// box: the list stays dropped, and the parent hears of no focus change; from outside, the combo
+// box is told as usual. Each way, twice, so that the second time is as the first.
+TEST_F(ComboBoxTest, FocusToTheComboFromItsOwnEditKeepsTheListDropped) {
+  HWND c = MakeCombo(CBS_DROPDOWN);
+  HWND other = Create("Button", "B", WS_TABSTOP | BS_PUSHBUTTON, 10, 200, 50, 20, 71);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    for (bool fromOutside : {true, false}) {
+      SCOPED_TRACE(fromOutside ? "from a button" : "from the combo's edit");
+      SetFocus(fromOutside ? other : c);
+      Pump();
+      TakeNotes();
+      SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+      SetFocus(c);
+      Pump();
+      EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+      EXPECT_TRUE(IsWindowVisible(DroppedList()));
+      EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1001);
+      std::vector<Note> expected = {N(CBN_DROPDOWN)};
+      if (fromOutside) expected.push_back(N(CBN_SETFOCUS));
+      EXPECT_EQ(TakeNotes(), expected);
+      Key(ks::kEscape);
+      EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+      // The focus leaving for good still closes the list and tells the parent.
+      SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+      SetFocus(other);
+      Pump();
+      EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+      std::vector<Note> notes = TakeNotes();
+      EXPECT_EQ(std::count(notes.begin(), notes.end(), N(CBN_KILLFOCUS)), 1);
     }
   }
 }

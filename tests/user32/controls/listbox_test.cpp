@@ -505,6 +505,60 @@ TEST_F(ListBoxTest, ScrollBarsWheelAndHorizontalExtent) {
   EXPECT_FALSE(GetWindowLong(lb, GWL_STYLE) & WS_HSCROLL);
 }
 
+// An owner-drawn list scrolled horizontally hands its owner item rectangles moved by the
+// scroll position and as wide as the extent, and repaints every item that scrolled.
+TEST_F(ListBoxTest, OwnerDrawnItemsScrollHorizontally) {
+  measureHeight_ = 16;
+  HWND lb = MakeList(LBS_OWNERDRAWFIXED | WS_HSCROLL, 100);
+  for (ULONG_PTR d : {1, 2, 3}) SendMessage(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(d));
+  SendMessage(lb, LB_SETHORIZONTALEXTENT, 400, 0);
+  Pump();
+  RECT client;
+  GetClientRect(lb, &client);
+  auto entireDraws = [&] {
+    std::vector<DRAWITEMSTRUCT> draws;
+    for (const OwnerMessage &m : owner_)
+      if (m.message == WM_DRAWITEM && m.draw.itemAction == ODA_DRAWENTIRE) draws.push_back(m.draw);
+    return draws;
+  };
+  owner_.clear();
+  InvalidateRect(lb, nullptr, TRUE);
+  Pump();
+  ASSERT_EQ(entireDraws().size(), 3u);
+  for (const DRAWITEMSTRUCT &d : entireDraws()) {
+    EXPECT_EQ(d.rcItem.left, 0);
+    EXPECT_EQ(d.rcItem.right, 400);
+  }
+  // A click on the bar's right arrow scrolls one step; a page-right further; SB_LEFT back.
+  struct Step {
+    UINT code;
+    int expectedLeft;
+  };
+  int page = static_cast<int>(client.right - client.left);
+  const Step steps[] = {
+      {SB_LINERIGHT, -8}, {SB_PAGERIGHT, -8 - page}, {SB_RIGHT, -(400 - page)}, {SB_LEFT, 0}};
+  for (const Step &step : steps) {
+    owner_.clear();
+    SendMessage(lb, WM_HSCROLL, MAKEWPARAM(step.code, 0), 0);
+    Pump();
+    std::vector<DRAWITEMSTRUCT> draws = entireDraws();
+    ASSERT_EQ(draws.size(), 3u) << "code " << step.code;
+    for (const DRAWITEMSTRUCT &d : draws) {
+      EXPECT_EQ(d.rcItem.left, step.expectedLeft) << "code " << step.code;
+      EXPECT_EQ(d.rcItem.right - d.rcItem.left, 400);
+    }
+  }
+  // Real input: the arrow at the bar's right end.
+  RECT wr;
+  GetWindowRect(lb, &wr);
+  owner_.clear();
+  display::headless::Click(wr.right - 1 - 1 - GetSystemMetrics(SM_CXHSCROLL) / 2,
+                           wr.bottom - 1 - GetSystemMetrics(SM_CYHSCROLL) / 2);
+  Pump();
+  ASSERT_FALSE(entireDraws().empty());
+  EXPECT_EQ(entireDraws().front().rcItem.left, -8);
+}
+
 TEST_F(ListBoxTest, ItemFromPointAndCaretIndex) {
   HWND lb = MakeList(LBS_MULTIPLESEL, 100, {"a", "b", "c"});
   int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
