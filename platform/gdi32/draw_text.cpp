@@ -74,11 +74,9 @@ int Width(const Layout &lay, const std::string &s) {
   return Measure(lay, s, s.size());
 }
 
-// The byte length of the character starting at i.
+// The byte length of the character starting at i, with the marks and joiners that go with it.
 int CharLen(const std::string &s, size_t i) {
-  int k = int(i);
-  DecodeUtf8(s.data(), int(s.size()), &k);
-  return k - int(i);
+  return ClusterEnd(s.data(), int(s.size()), int(i)) - int(i);
 }
 
 // ---- Lines ----
@@ -100,16 +98,17 @@ std::vector<Marked> SplitLines(const Marked &m, bool single) {
   return lines;
 }
 
-// The pen position after a character that starts at x.
+// The pen position after a character (with its marks and joiners) that starts at x.
 int Advance(const Layout &lay, const std::string &s, size_t *i, int x) {
   if (lay.tabWidth > 0 && s[*i] == '\t') {
     ++*i;
     return (x / lay.tabWidth + 1) * lay.tabWidth;
   }
-  int k = int(*i);
+  int k = int(*i), end = ClusterEnd(s.data(), int(s.size()), int(*i));
   uint32_t cp = DecodeUtf8(s.data(), int(s.size()), &k);
-  *i = size_t(k);
-  return x + InstanceAdvance(lay.font, cp);
+  int width = k == end ? InstanceAdvance(lay.font, cp) : TextWidth(lay.font, s.data() + *i, end - int(*i), lay.rtl);
+  *i = size_t(end);
+  return x + width;
 }
 
 // Breaks a line between words so that each piece fits `width`; a word wider than the line

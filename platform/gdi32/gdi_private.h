@@ -247,6 +247,9 @@ const GlyphImage &InstanceGlyphIndex(FontInstance *instance, uint32_t glyphIndex
 // Text that needs more than one glyph per code point from left to right: marks, scripts that
 // are shaped, right-to-left text, joiners and bidirectional controls.
 bool NeedsLayout(const char *s, int n);
+// The end of the character at byte i with the marks, joiners and selectors that go with it:
+// where a line may be broken or cut.
+int ClusterEnd(const char *s, int n, int i);
 // A glyph placed on the line: an index into `font`'s face, or (byCodePoint) a code point drawn
 // as InstanceGlyph draws it. x, y: its pen position from the line's start, y upwards.
 struct PlacedGlyph {

@@ -185,6 +185,18 @@ bool NeedsLayout(const char *s, int n) {
   return false;
 }
 
+int ClusterEnd(const char *s, int n, int i) {
+  uint32_t prev = DecodeUtf8(s, n, &i);
+  while (i < n) {
+    int next = i;
+    uint32_t cp = DecodeUtf8(s, n, &next);
+    if (!IsMark(cp) && !IsJoinerOrSelector(cp) && prev != 0x200D) break;
+    prev = cp;
+    i = next;
+  }
+  return i;
+}
+
 // ---- The line ----
 void LayOutText(FontInstance *font, const char *s, int n, bool rtl, TextLayout *out) {
   out->glyphs.clear();

@@ -268,3 +268,24 @@ TEST_F(TextScriptsTest, EmojiDrawInColourScaledToTheLine) {
   EXPECT_NE(Draw(family), Draw(man));
   EXPECT_GT(c_.CountNot(kWhite), 100);
 }
+
+TEST_F(TextScriptsTest, DrawTextBreaksLinesBetweenClustersOnly) {
+  TEXTMETRIC tm{};
+  GetTextMetrics(c_.dc(), &tm);
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+  struct Case {
+    std::string text;
+    int lines;
+  } cases[] = {
+      {family, 1},                 // one glyph: no break inside the sequence
+      {family + family, 2},        // a break between the two
+      {"e\xCC\x81" "e\xCC\x81", 2},  // e + U+0301 twice, one a line
+  };
+  for (const Case &k : cases) {
+    int one = Width(k.text.substr(0, k.text.size() / (k.lines == 2 ? 2 : 1)));
+    RECT r{0, 0, one + 1, 0};
+    int height = DrawText(c_.dc(), k.text.data(), int(k.text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_EQ(height, k.lines * tm.tmHeight) << k.text;
+    EXPECT_LE(r.right, one + 1) << k.text;
+  }
+}
