@@ -1,8 +1,11 @@
 // font.cpp: logical fonts matched through fontconfig and rendered with FreeType.
 // The platform's classic face names map to installed faces with the same metrics, so dialog
 // base units come out as on the platform at 96 DPI. Each face file is opened once; each
-// (face, size, style) instance keeps its glyph images. Rotated fonts are not offered.
-// Sections: face names; the cache; metrics; glyphs; public functions.
+// (face, size, style) instance keeps its glyph images. A character the face lacks comes from
+// the first face of fontconfig's sorted list that has it (a colour one first for emoji, its
+// bitmap strike scaled to the line); the font's own face keeps the metrics. Rotated fonts are
+// not offered.
+// Sections: face names; the cache; metrics; glyphs; fallback; public functions.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
