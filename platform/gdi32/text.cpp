@@ -177,7 +177,7 @@ extern "C" BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const REC
     y = dc->state.currentPos.y;
   }
   // Text that needs shaping or reordering is laid out once, for its width and its glyphs.
-  bool rtl = options & ETO_RTLREADING;
+  bool rtl = (options & ETO_RTLREADING) || (dc->state.textAlign & TA_RTLREADING);
   TextLayout layout;
   bool laidOut = n > 0 && !lpDx && (rtl || NeedsLayout(lpString, n));
   if (laidOut) LayOutText(font, lpString, n, rtl, &layout);

@@ -169,6 +169,7 @@ typedef TEXTMETRICA TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 #define TA_TOP 0
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+#define TA_RTLREADING 256
 
 /* Raster operations */
 #define R2_BLACK 1

@@ -289,3 +289,14 @@ TEST_F(TextScriptsTest, DrawTextBreaksLinesBetweenClustersOnly) {
     EXPECT_LE(r.right, one + 1) << k.text;
   }
 }
+
+TEST_F(TextScriptsTest, RightToLeftReadingMovesNeutralsToTheLeft) {
+  std::vector<uint32_t> visual = Draw(".abc");
+  c_.Fill(kWhite);
+  ExtTextOut(c_.dc(), 4, 4, ETO_RTLREADING, nullptr, "abc.", 4, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(c_.bits(), c_.bits() + c_.width() * c_.height()), visual);
+  ASSERT_NE(SetTextAlign(c_.dc(), TA_RTLREADING), GDI_ERROR);
+  EXPECT_EQ(Draw("abc."), visual);
+  SetTextAlign(c_.dc(), TA_LEFT);
+  EXPECT_NE(Draw("abc."), visual);
+}
