@@ -118,8 +118,9 @@ int main(int argc, char **argv) {
   for (int i = 0; i < kPrograms; ++i) {
     const testsupport::Bytes &program = images[i % 4];
     std::string name = std::string(i % 3 ? "tool" : "application") + std::to_string(i) + ".exe";
-    if (cjk && i % 2) name = std::string(i % 3 ? "\xE5\xB7\xA5\xE5\x85\xB7" : "\xE5\xBA\x94\xE7\x94\xA8\xE7\xA8\x8B\xE5\xBA\x8F") +
-                            std::to_string(i) + ".exe";  // 工具, 应用程序
+    const char *chinese = i % 3 ? "\xE5\xB7\xA5\xE5\x85\xB7"                           // 工具
+                                : "\xE5\xBA\x94\xE7\x94\xA8\xE7\xA8\x8B\xE5\xBA\x8F";  // 应用程序
+    if (cjk && i % 2) name = chinese + std::to_string(i) + ".exe";
     std::ofstream(programs + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
   }
   if (!bench::MakeMainDialog()) return 1;

@@ -41,13 +41,15 @@ void MakeTree(const std::string &root, bool cjk) {
     }
   testsupport::Bytes program = bench::ProgramWithIcon(0x3366CC);
   static const char *kOthers[] = {"readme%d.txt", "lib%d.dll", "data%d", "notes%d.doc", "app%d.exe.bak"};
-  static const char *kCjkOthers[] = {"\xE8\xAF\xB4\xE6\x98\x8E%d.txt", "\xE5\xBA\x93%d.dll", "\xE6\x95\xB0\xE6\x8D\xAE%d",
-                                     "\xE7\xAC\x94\xE8\xAE\xB0%d.doc", "\xE5\xBA\x94\xE7\x94\xA8%d.exe.bak"};
+  static const char *kCjkOthers[] = {"\xE8\xAF\xB4\xE6\x98\x8E%d.txt", "\xE5\xBA\x93%d.dll",
+                                     "\xE6\x95\xB0\xE6\x8D\xAE%d", "\xE7\xAC\x94\xE8\xAE\xB0%d.doc",
+                                     "\xE5\xBA\x94\xE7\x94\xA8%d.exe.bak"};
   for (int i = 0; i < kEntries - kDirectories; ++i) {
     char name[64];
     std::string dir = dirs[1 + i % kDirectories];
     if (i < kPrograms) {
-      snprintf(name, sizeof name, i % 2 ? (cjk ? "\xE7\xA8\x8B\xE5\xBA\x8F%d.exe" : "prog%d.exe") : "Tool%d.EXE", i);
+      snprintf(name, sizeof name,
+               i % 2 ? (cjk ? "\xE7\xA8\x8B\xE5\xBA\x8F%d.exe" : "prog%d.exe") : "Tool%d.EXE", i);
       std::ofstream(dir + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
     } else {
       snprintf(name, sizeof name, cjk && i % 2 ? kCjkOthers[i % 5] : kOthers[i % 5], i);

@@ -106,7 +106,8 @@ int Advance(const Layout &lay, const std::string &s, size_t *i, int x) {
   }
   int k = int(*i), end = ClusterEnd(s.data(), int(s.size()), int(*i));
   uint32_t cp = DecodeUtf8(s.data(), int(s.size()), &k);
-  int width = k == end ? InstanceAdvance(lay.font, cp) : TextWidth(lay.font, s.data() + *i, end - int(*i), lay.rtl);
+  int width =
+      k == end ? InstanceAdvance(lay.font, cp) : TextWidth(lay.font, s.data() + *i, end - int(*i), lay.rtl);
   *i = size_t(end);
   return x + width;
 }

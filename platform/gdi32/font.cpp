@@ -383,6 +383,12 @@ GlyphImage BoxGlyph(const FontInstance *f) {
 // face's slot, with the synthetic slant and weight applied; returns its advance, or -1.
 int LoadGlyphIndex(FontInstance *f, FT_UInt index);
 
+// Outlines, hinted for the rendering; a colour face's bitmaps.
+FT_Int32 LoadFlags(const FontInstance *f) {
+  if (f->colorBitmaps) return FT_LOAD_DEFAULT | FT_LOAD_COLOR;
+  return FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+}
+
 int LoadGlyph(FontInstance *f, uint32_t cp) {
   FT_Face face = f->face;
   if (!face) return -1;
@@ -395,10 +401,7 @@ int LoadGlyphIndex(FontInstance *f, FT_UInt index) {
   FT_Face face = f->face;
   if (!face) return -1;
   FT_Activate_Size(f->size);
-  FT_Int32 flags =
-      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-  if (f->colorBitmaps) flags = FT_LOAD_DEFAULT | FT_LOAD_COLOR;
-  if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return -1;
+  if (index == 0 || FT_Load_Glyph(face, index, LoadFlags(f)) != 0) return -1;
   FT_GlyphSlot slot = face->glyph;
   if (f->colorBitmaps) return int(std::lround(slot->advance.x / 64.0 * f->bitmapScale));
   int advance = int((slot->advance.x + 32) >> 6);
@@ -540,7 +543,8 @@ FontInstance *FallbackInstance(FontInstance *f, const std::string &path, int ind
       // The smallest strike at least as big as the em (else the biggest), scaled down to it.
       int best = 0;
       for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        int ppem = int(face->available_sizes[i].y_ppem >> 6), bestPpem = int(face->available_sizes[best].y_ppem >> 6);
+        int ppem = int(face->available_sizes[i].y_ppem >> 6),
+            bestPpem = int(face->available_sizes[best].y_ppem >> 6);
         if ((bestPpem < f->em && ppem > bestPpem) || (ppem >= f->em && ppem < bestPpem)) best = i;
       }
       if (FT_Select_Size(face, best) == 0) {
@@ -639,10 +643,7 @@ hb_font_t *InstanceShaper(FontInstance *f) {
   FT_Activate_Size(f->size);
   if (!f->shaper) {
     f->shaper = hb_ft_font_create_referenced(f->face);
-    hb_ft_font_set_load_flags(f->shaper, f->colorBitmaps ? FT_LOAD_DEFAULT | FT_LOAD_COLOR
-                                                         : FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP |
-                                                               (f->antialias ? FT_LOAD_TARGET_NORMAL
-                                                                             : FT_LOAD_TARGET_MONO));
+    hb_ft_font_set_load_flags(f->shaper, LoadFlags(f));
   }
   return f->shaper;
 }

@@ -25,17 +25,17 @@ bool InRange(uint32_t cp, uint32_t lo, uint32_t hi) {
 // Right-to-left scripts, scripts whose letters join or reorder, and the format characters
 // (joiners, bidirectional controls, variation selectors, emoji modifiers and tags).
 bool IsShapedScriptOrFormat(uint32_t cp) {
-  return InRange(cp, 0x0590, 0x08FF) ||    // Hebrew, Arabic, Syriac, Thaana, NKo, ...
-         InRange(cp, 0x0900, 0x0DFF) ||    // the Indic scripts
-         InRange(cp, 0x0E00, 0x0FFF) ||    // Thai, Lao, Tibetan
-         InRange(cp, 0x1000, 0x109F) ||    // Myanmar
-         InRange(cp, 0x1100, 0x11FF) ||    // Hangul jamo
-         InRange(cp, 0x1780, 0x18AF) ||    // Khmer, Mongolian
-         InRange(cp, 0x200B, 0x200F) ||    // zero widths, joiners, direction marks
+  return InRange(cp, 0x0590, 0x08FF) ||  // Hebrew, Arabic, Syriac, Thaana, NKo, ...
+         InRange(cp, 0x0900, 0x0DFF) ||  // the Indic scripts
+         InRange(cp, 0x0E00, 0x0FFF) ||  // Thai, Lao, Tibetan
+         InRange(cp, 0x1000, 0x109F) ||  // Myanmar
+         InRange(cp, 0x1100, 0x11FF) ||  // Hangul jamo
+         InRange(cp, 0x1780, 0x18AF) ||  // Khmer, Mongolian
+         InRange(cp, 0x200B, 0x200F) ||  // zero widths, joiners, direction marks
          InRange(cp, 0x202A, 0x202E) || InRange(cp, 0x2066, 0x2069) ||
-         InRange(cp, 0xFB1D, 0xFDFF) ||    // Hebrew and Arabic presentation forms
-         InRange(cp, 0xFE00, 0xFE0F) ||    // variation selectors
-         InRange(cp, 0xFE70, 0xFEFF) ||    // Arabic presentation forms B, byte order mark
+         InRange(cp, 0xFB1D, 0xFDFF) ||  // Hebrew and Arabic presentation forms
+         InRange(cp, 0xFE00, 0xFE0F) ||  // variation selectors
+         InRange(cp, 0xFE70, 0xFEFF) ||  // Arabic presentation forms B, byte order mark
          InRange(cp, 0x10800, 0x10FFF) || InRange(cp, 0x1E800, 0x1EFFF) ||
          InRange(cp, 0x1F1E6, 0x1F1FF) ||  // regional indicators (flags)
          InRange(cp, 0x1F3FB, 0x1F3FF) ||  // skin tone modifiers
@@ -61,8 +61,8 @@ bool NeedsShaping(uint32_t cp) {
 
 // ---- Runs ----
 struct Run {
-  int first, last;         // code points [first, last)
-  FontInstance *face;      // null: drawn per code point
+  int first, last;     // code points [first, last)
+  FontInstance *face;  // null: drawn per code point
   hb_script_t script;
   FriBidiLevel level;
 };

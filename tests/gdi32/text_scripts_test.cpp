@@ -51,7 +51,7 @@ const char kNoGlyph[] = "\xCD\xB8";
 TEST_F(TextScriptsTest, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
   std::vector<uint32_t> box = Draw(kNoGlyph);
   const char *strings[] = {"\xE6\x97\xA5", "\xE6\x9C\xAC", "\xE8\xAA\x9E", "\xE4\xB8\xAD",  // 日 本 語 中
-                           "\xE3\x81\x82", "\xE3\x82\xA2"};                                     // あ ア
+                           "\xE3\x81\x82", "\xE3\x82\xA2"};                                 // あ ア
   std::vector<std::vector<uint32_t>> drawn;
   for (const char *s : strings) {
     drawn.push_back(Draw(s));
@@ -76,13 +76,15 @@ TEST_F(TextScriptsTest, FallbackKeepsTheFontsMetricsAndLatinDrawing) {
   EXPECT_EQ(Draw("Setup.exe"), latin);
   EXPECT_EQ(Width("Setup.exe"), latinWidth);
   // Latin after CJK keeps its own advances.
-  EXPECT_EQ(Width("\xE4\xB8\xAD" "Setup.exe"), Width("\xE4\xB8\xAD") + latinWidth);
+  EXPECT_EQ(Width("\xE4\xB8\xAD"
+                  "Setup.exe"),
+            Width("\xE4\xB8\xAD") + latinWidth);
 }
 
 namespace {
 
-const char kShalom[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";          // שלום
-const char kShin[] = "\xD7\xA9";                                      // ש
+const char kShalom[] = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";           // שלום
+const char kShin[] = "\xD7\xA9";                                     // ש
 const char kMarhaba[] = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";  // مرحبا
 
 // Pixels of a rectangle of a canvas, row by row.
@@ -167,8 +169,13 @@ TEST_F(TextScriptsTest, ACombiningAccentInksWhereThePrecomposedLetterDoes) {
 }
 
 TEST_F(TextScriptsTest, TheExtentIsTheDrawnAdvance) {
-  const std::string strings[] = {"Setup.exe", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.exe", kMarhaba,
-                                 std::string(kShalom) + ".exe", "Caf" "e\xCC\x81", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"};
+  const std::string strings[] = {"Setup.exe",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.exe",
+                                 kMarhaba,
+                                 std::string(kShalom) + ".exe",
+                                 "Caf"
+                                 "e\xCC\x81",
+                                 "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"};
   for (const std::string &s : strings) {
     int width = Width(s);
     // Drawn with TA_UPDATECP, the current position moves by the extent.
@@ -263,7 +270,8 @@ TEST_F(TextScriptsTest, EmojiDrawInColourScaledToTheLine) {
   EXPECT_NE(drawn[1], drawn[2]);
   // A sequence joined by U+200D is one glyph of the colour face, as wide as one of its parts.
   const char man[] = "\xF0\x9F\x91\xA8";
-  const char family[] = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+  const char family[] =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
   EXPECT_EQ(Width(family), Width(man));
   EXPECT_NE(Draw(family), Draw(man));
   EXPECT_GT(c_.CountNot(kWhite), 100);
@@ -272,19 +280,23 @@ TEST_F(TextScriptsTest, EmojiDrawInColourScaledToTheLine) {
 TEST_F(TextScriptsTest, DrawTextBreaksLinesBetweenClustersOnly) {
   TEXTMETRIC tm{};
   GetTextMetrics(c_.dc(), &tm);
-  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
   struct Case {
     std::string text;
     int lines;
   } cases[] = {
-      {family, 1},                 // one glyph: no break inside the sequence
-      {family + family, 2},        // a break between the two
-      {"e\xCC\x81" "e\xCC\x81", 2},  // e + U+0301 twice, one a line
+      {family, 1},           // one glyph: no break inside the sequence
+      {family + family, 2},  // a break between the two
+      {"e\xCC\x81"
+       "e\xCC\x81",
+       2},  // e + U+0301 twice, one a line
   };
   for (const Case &k : cases) {
     int one = Width(k.text.substr(0, k.text.size() / (k.lines == 2 ? 2 : 1)));
     RECT r{0, 0, one + 1, 0};
-    int height = DrawText(c_.dc(), k.text.data(), int(k.text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    int height =
+        DrawText(c_.dc(), k.text.data(), int(k.text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     EXPECT_EQ(height, k.lines * tm.tmHeight) << k.text;
     EXPECT_LE(r.right, one + 1) << k.text;
   }

@@ -726,7 +726,8 @@ class X11Display : public Backend {
       if (status == XBufferOverflow) {
         std::vector<char> big(static_cast<size_t>(n) + 1);
         n = Xutf8LookupString(s->ic, &key, big.data(), n, &sym, &status);
-        if (status == XLookupChars || status == XLookupBoth) composed.assign(big.data(), static_cast<size_t>(n));
+        if (status == XLookupChars || status == XLookupBoth)
+          composed.assign(big.data(), static_cast<size_t>(n));
       } else if ((status == XLookupChars || status == XLookupBoth) && n > 0) {
         composed.assign(buf, static_cast<size_t>(n));
       }

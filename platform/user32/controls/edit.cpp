@@ -1,5 +1,6 @@
 // edit.cpp: the "Edit" class, single-line: UTF-8 text, caret and selection by mouse and keyboard
-// (by the clusters gdi32 draws, right-to-left parts included), horizontal scrolling, limit, undo (one level), the clipboard and the desktop's primary selection.
+// (by the clusters gdi32 draws, right-to-left parts included), horizontal scrolling, limit, undo
+// (one level), the clipboard and the desktop's primary selection.
 // Leaves out multi-line edits (ES_MULTILINE fails creation).
 //
 // Sections: state, text geometry, changing the text, selection, clipboard, drawing, message
