@@ -3,7 +3,8 @@
 // last reset to the end of Start Search) with the paint that shows it, one full repaint of the
 // list, and a change of view (the list rebuilt in the other view) with its repaint; each against
 // a 60 Hz frame. Prints the medians with the items measured and drawn, and a line
-// "ratio NAME RATIO OURS ANCHOR UNIT" for each.   Usage: found_list [runs]
+// "ratio NAME RATIO OURS ANCHOR UNIT" for each. With "cjk", half the names are Chinese.
+// Usage: found_list [runs] [cjk]
 #include <stdlib.h>
 #include "timing.h"
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,6 +107,7 @@ struct View {
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
+  bool cjk = argc > 2 && std::strcmp(argv[2], "cjk") == 0;
   std::string top = bench::StartHeadless("found-list");
   if (top.empty()) return 1;
   // Programs of four icon colours, with names of varying length.
@@ -115,6 +118,9 @@ int main(int argc, char **argv) {
   for (int i = 0; i < kPrograms; ++i) {
     const testsupport::Bytes &program = images[i % 4];
     std::string name = std::string(i % 3 ? "tool" : "application") + std::to_string(i) + ".exe";
+    const char *chinese = i % 3 ? "\xE5\xB7\xA5\xE5\x85\xB7"                           // 工具
+                                : "\xE5\xBA\x94\xE7\x94\xA8\xE7\xA8\x8B\xE5\xBA\x8F";  // 应用程序
+    if (cjk && i % 2) name = chinese + std::to_string(i) + ".exe";
     std::ofstream(programs + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
   }
   if (!bench::MakeMainDialog()) return 1;

@@ -2,9 +2,10 @@
 // directories that holds 2,000 programs with icons (copies of one built here), icon extraction
 // and the found list's fill included, against `find DIR -iname '*.exe'` on the same tree in the
 // same run. Prints the medians and their ratio, wall and processor time.
-// Usage: search_tree [runs] [heavy] [keep=DIR]
+// Usage: search_tree [runs] [heavy] [cjk] [keep=DIR]
 //   heavy: the heavy-tailed tree of bench/tree.h instead, two thirds of its programs installers
 //     that makensis builds here (it must be installed), the others the small program above
+//   cjk: in the even tree, half the names are Chinese
 //   keep=DIR: the tree is made in DIR/tree and left there (for the search on X over the same)
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,7 +38,7 @@ constexpr int kEntries = 80000;
 constexpr int kPrograms = 2000;
 
 // Breadth-first folders, ten per parent; the programs and the other files spread over them.
-void MakeTree(const std::string &root) {
+void MakeTree(const std::string &root, bool cjk) {
   std::vector<std::string> dirs = {root};
   for (size_t parent = 0; dirs.size() < kDirectories + 1; ++parent)
     for (int i = 0; i < 10 && dirs.size() < kDirectories + 1; ++i) {
@@ -46,14 +47,18 @@ void MakeTree(const std::string &root) {
     }
   testsupport::Bytes program = bench::ProgramWithIcon(0x3366CC);
   static const char *kOthers[] = {"readme%d.txt", "lib%d.dll", "data%d", "notes%d.doc", "app%d.exe.bak"};
+  static const char *kCjkOthers[] = {"\xE8\xAF\xB4\xE6\x98\x8E%d.txt", "\xE5\xBA\x93%d.dll",
+                                     "\xE6\x95\xB0\xE6\x8D\xAE%d", "\xE7\xAC\x94\xE8\xAE\xB0%d.doc",
+                                     "\xE5\xBA\x94\xE7\x94\xA8%d.exe.bak"};
   for (int i = 0; i < kEntries - kDirectories; ++i) {
     char name[64];
     std::string dir = dirs[1 + i % kDirectories];
     if (i < kPrograms) {
-      snprintf(name, sizeof name, i % 2 ? "prog%d.exe" : "Tool%d.EXE", i);
+      snprintf(name, sizeof name,
+               i % 2 ? (cjk ? "\xE7\xA8\x8B\xE5\xBA\x8F%d.exe" : "prog%d.exe") : "Tool%d.EXE", i);
       std::ofstream(dir + "/" + name, std::ios::binary).write((const char *)program.data(), program.size());
     } else {
-      snprintf(name, sizeof name, kOthers[i % 5], i);
+      snprintf(name, sizeof name, cjk && i % 2 ? kCjkOthers[i % 5] : kOthers[i % 5], i);
       std::ofstream(dir + "/" + name);
     }
   }
@@ -79,10 +84,11 @@ std::string Installer(const std::string &dir) {
 int main(int argc, char **argv) {
   int runs = argc > 1 ? atoi(argv[1]) : 5;
   if (runs < 1) runs = 1;
-  bool heavy = false;
+  bool heavy = false, cjk = false;
   std::string keep;
   for (int i = 2; i < argc; ++i) {
     if (!strcmp(argv[i], "heavy")) heavy = true;
+    if (!strcmp(argv[i], "cjk")) cjk = true;
     if (!strncmp(argv[i], "keep=", 5)) keep = argv[i] + 5;
   }
   std::string top = bench::StartHeadless("search-tree");
@@ -105,7 +111,7 @@ int main(int argc, char **argv) {
     printf("installers of %zu bytes, two in three programs\n", installer.size());
     bench::PrintTree("heavy-tailed fan-out", made);
   } else {
-    MakeTree(root);
+    MakeTree(root, cjk);
     printf("tree: %d directories, %d entries, %d programs with icons\n", kDirectories, kEntries, kPrograms);
   }
   if (!bench::MakeMainDialog()) return 1;

@@ -32,6 +32,13 @@ xdotool key a shift+b
 expect '^WM_KEYDOWN child 0x41$'
 expect '^WM_CHAR child a$'
 expect '^WM_CHAR child B$'
+# Under a US international layout a dead acute then e types é through the input method (the
+# local one: no XMODIFIERS), as its two UTF-8 bytes.
+setxkbmap -display "$DISPLAY" us -variant intl || e2e_fail "setxkbmap failed"
+xdotool key dead_acute e
+expect '^WM_CHAR child 0xC3$'
+expect '^WM_CHAR child 0xA9$'
+setxkbmap -display "$DISPLAY" us
 # A click while the program is busy, looking for messages only between pieces of its work.
 xdotool key w
 expect '^busy$'

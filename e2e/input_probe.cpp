@@ -33,7 +33,10 @@ static LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPAR
         printf("WM_ACTIVATE %s %u\n", WindowName(window), (unsigned)LOWORD(wParam));
         break;
     case WM_CHAR:
-        printf("WM_CHAR %s %c\n", WindowName(window), (char)wParam);
+        if (wParam >= 0x80)
+            printf("WM_CHAR %s 0x%02X\n", WindowName(window), (unsigned)wParam);
+        else
+            printf("WM_CHAR %s %c\n", WindowName(window), (char)wParam);
         if (wParam == 'q')
             PostQuitMessage(0);
         if (wParam == 'w')

@@ -488,7 +488,7 @@ extern "C" int WINAPI SetBkMode(HDC hdc, int mode) {
 extern "C" UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
   Dc *dc = FindDc(hdc);
   if (!dc) return GDI_ERROR;
-  if (align & ~UINT(TA_UPDATECP | TA_CENTER | TA_BASELINE)) {
+  if (align & ~UINT(TA_UPDATECP | TA_CENTER | TA_BASELINE | TA_RTLREADING)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return GDI_ERROR;
   }

@@ -1,6 +1,6 @@
 // draw_text.cpp: DrawText: formatted text in a rectangle: alignment, line breaks, word wrap,
 // "&" prefixes, tab expansion, end, word and path ellipses, and measuring (DT_CALCRECT).
-// DT_MODIFYSTRING and right-to-left reading are not offered.
+// Right-to-left reading sets the paragraph direction of each line. DT_MODIFYSTRING is not offered.
 // Sections: prefixes; lines; measuring; drawing; DrawText.
 #include <algorithm>
 #include <cstring>
@@ -51,20 +51,21 @@ Marked Slice(const Marked &m, size_t from, size_t to) {
 struct Layout {
   FontInstance *font;
   int tabWidth;  // 0: tabs are ordinary characters
+  bool rtl;      // right-to-left reading order
 };
 
 // ---- Measuring ----
-// The pen position after each character, with tabs expanded to the next stop.
+// The width of the first n bytes, with tabs expanded to the next stop; the pieces between
+// tabs are measured as they are drawn.
 int Measure(const Layout &lay, const std::string &s, size_t n) {
   int x = 0;
-  int len = int(std::min(n, s.size()));
-  for (int i = 0; i < len;) {
-    if (lay.tabWidth > 0 && s[i] == '\t') {
-      x = (x / lay.tabWidth + 1) * lay.tabWidth;
-      ++i;
-      continue;
-    }
-    x += InstanceAdvance(lay.font, DecodeUtf8(s.data(), len, &i));
+  size_t len = std::min(n, s.size()), start = 0;
+  for (size_t i = 0; i <= len; ++i) {
+    bool tab = i < len && lay.tabWidth > 0 && s[i] == '\t';
+    if (i < len && !tab) continue;
+    x += TextWidth(lay.font, s.data() + start, int(i - start), lay.rtl);
+    if (tab) x = (x / lay.tabWidth + 1) * lay.tabWidth;
+    start = i + 1;
   }
   return x;
 }
@@ -73,11 +74,9 @@ int Width(const Layout &lay, const std::string &s) {
   return Measure(lay, s, s.size());
 }
 
-// The byte length of the character starting at i.
+// The byte length of the character starting at i, with the marks and joiners that go with it.
 int CharLen(const std::string &s, size_t i) {
-  int k = int(i);
-  DecodeUtf8(s.data(), int(s.size()), &k);
-  return k - int(i);
+  return ClusterEnd(s.data(), int(s.size()), int(i)) - int(i);
 }
 
 // ---- Lines ----
@@ -99,16 +98,18 @@ std::vector<Marked> SplitLines(const Marked &m, bool single) {
   return lines;
 }
 
-// The pen position after a character that starts at x.
+// The pen position after a character (with its marks and joiners) that starts at x.
 int Advance(const Layout &lay, const std::string &s, size_t *i, int x) {
   if (lay.tabWidth > 0 && s[*i] == '\t') {
     ++*i;
     return (x / lay.tabWidth + 1) * lay.tabWidth;
   }
-  int k = int(*i);
+  int k = int(*i), end = ClusterEnd(s.data(), int(s.size()), int(*i));
   uint32_t cp = DecodeUtf8(s.data(), int(s.size()), &k);
-  *i = size_t(k);
-  return x + InstanceAdvance(lay.font, cp);
+  int width =
+      k == end ? InstanceAdvance(lay.font, cp) : TextWidth(lay.font, s.data() + *i, end - int(*i), lay.rtl);
+  *i = size_t(end);
+  return x + width;
 }
 
 // Breaks a line between words so that each piece fits `width`; a word wider than the line
@@ -210,7 +211,7 @@ void PathEllipsis(const Layout &lay, Marked *line, int width) {
 // ---- Drawing ----
 void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int y, const RECT *clip,
               bool drawText, bool drawUnderlines) {
-  UINT options = clip ? ETO_CLIPPED : 0;
+  UINT options = (clip ? ETO_CLIPPED : 0) | (lay.rtl ? ETO_RTLREADING : 0);
   const std::string &s = line.text;
   if (drawText) {
     // Runs between tabs are drawn where their tab stops put them.
@@ -240,7 +241,7 @@ void DrawLine(HDC hdc, Dc &dc, const Layout &lay, const Marked &line, int x, int
   }
 }
 
-constexpr UINT kUnsupported = DT_MODIFYSTRING | DT_RTLREADING;
+constexpr UINT kUnsupported = DT_MODIFYSTRING;
 
 }  // namespace
 }  // namespace gdi
@@ -269,7 +270,8 @@ extern "C" int WINAPI DrawText(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lpr
   HFONT fontHandle = (format & DT_INTERNAL) ? SystemFont() : dc->state.font;
   FontInstance *font = ResolveFont(fontHandle);
   const FontMetrics &m = InstanceMetrics(font);
-  Layout lay{font, (format & DT_EXPANDTABS) ? std::max(1, tabChars) * m.aveCharWidth : 0};
+  Layout lay{font, (format & DT_EXPANDTABS) ? std::max(1, tabChars) * m.aveCharWidth : 0,
+             (format & DT_RTLREADING) != 0};
   int lineHeight = m.ascent + m.descent + ((format & DT_EXTERNALLEADING) ? m.externalLeading : 0);
   bool single = format & DT_SINGLELINE;
   int rectWidth = lprc->right - lprc->left;

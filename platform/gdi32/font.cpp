@@ -1,14 +1,18 @@
 // font.cpp: logical fonts matched through fontconfig and rendered with FreeType.
 // The platform's classic face names map to installed faces with the same metrics, so dialog
 // base units come out as on the platform at 96 DPI. Each face file is opened once; each
-// (face, size, style) instance keeps its glyph images. Rotated fonts are not offered.
-// Sections: face names; the cache; metrics; glyphs; public functions.
+// (face, size, style) instance keeps its glyph images. A character the face lacks comes from
+// the first face of fontconfig's sorted list that has it (a colour one first for emoji, its
+// bitmap strike scaled to the line); the font's own face keeps the metrics. Rotated fonts are
+// not offered.
+// Sections: face names; the cache; metrics; glyphs; fallback; public functions.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,9 +87,24 @@ struct FontInstance {
   FT_Size size = nullptr;
   int em = 0;  // pixels per em
   bool emboldenSynth = false, italicSynth = false, antialias = true;
+  // A colour bitmap face (emoji) has fixed strikes: the chosen one is scaled to the line.
+  bool colorBitmaps = false;
+  double bitmapScale = 1.0;
   FontMetrics metrics;
   std::unordered_map<uint32_t, GlyphImage> glyphs;
   std::unordered_map<uint32_t, int> advances;  // of characters measured but not drawn
+  // Fallback: fontconfig's sorted list for this request, the face chosen for each character
+  // this face lacks (null: none has it), and the instances of those faces at this size.
+  FcFontSet *fallbackList = nullptr;  // owned by SortedFaces' cache
+  std::unordered_map<uint32_t, FontInstance *> fallbackFor;
+  std::map<std::pair<std::string, int>, std::unique_ptr<FontInstance>> fallbackInstances;
+  // Shaping: HarfBuzz's view of the face at this size, and glyph images by glyph index.
+  hb_font_t *shaper = nullptr;
+  std::unordered_map<uint32_t, GlyphImage> indexGlyphs;
+
+  ~FontInstance() {
+    if (shaper) hb_font_destroy(shaper);
+  }
 };
 
 namespace {
@@ -362,16 +381,29 @@ GlyphImage BoxGlyph(const FontInstance *f) {
 
 // Loads the outline of a character (U+FFFD's, or nothing, for one the face lacks) into the
 // face's slot, with the synthetic slant and weight applied; returns its advance, or -1.
+int LoadGlyphIndex(FontInstance *f, FT_UInt index);
+
+// Outlines, hinted for the rendering; a colour face's bitmaps.
+FT_Int32 LoadFlags(const FontInstance *f) {
+  if (f->colorBitmaps) return FT_LOAD_DEFAULT | FT_LOAD_COLOR;
+  return FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+}
+
 int LoadGlyph(FontInstance *f, uint32_t cp) {
   FT_Face face = f->face;
   if (!face) return -1;
-  FT_Activate_Size(f->size);
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (index == 0 && cp != 0xFFFD) index = FT_Get_Char_Index(face, 0xFFFD);
-  FT_Int32 flags =
-      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (f->antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-  if (index == 0 || FT_Load_Glyph(face, index, flags) != 0) return -1;
+  return LoadGlyphIndex(f, index);
+}
+
+int LoadGlyphIndex(FontInstance *f, FT_UInt index) {
+  FT_Face face = f->face;
+  if (!face) return -1;
+  FT_Activate_Size(f->size);
+  if (index == 0 || FT_Load_Glyph(face, index, LoadFlags(f)) != 0) return -1;
   FT_GlyphSlot slot = face->glyph;
+  if (f->colorBitmaps) return int(std::lround(slot->advance.x / 64.0 * f->bitmapScale));
   int advance = int((slot->advance.x + 32) >> 6);
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (f->italicSynth) {
@@ -386,12 +418,44 @@ int LoadGlyph(FontInstance *f, uint32_t cp) {
   return advance;
 }
 
-GlyphImage Render(FontInstance *f, uint32_t cp) {
-  int advance = LoadGlyph(f, cp);
+// Renders the glyph loaded into the face's slot (advance: its advance, or -1 for none).
+// A colour bitmap (premultiplied BGRA) scaled by `scale` with a box filter, as 0xAARRGGBB.
+void ScaleColorBitmap(const FT_Bitmap &bm, double scale, GlyphImage *g) {
+  int sw = int(bm.width), sh = int(bm.rows);
+  g->width = std::max(1, int(std::lround(sw * scale)));
+  g->height = std::max(1, int(std::lround(sh * scale)));
+  g->argb.assign(size_t(g->width) * g->height, 0);
+  g->coverage.assign(size_t(g->width) * g->height, 0);
+  for (int y = 0; y < g->height; ++y) {
+    int y0 = int(y / scale), y1 = std::max(y0 + 1, std::min(sh, int((y + 1) / scale)));
+    for (int x = 0; x < g->width; ++x) {
+      int x0 = int(x / scale), x1 = std::max(x0 + 1, std::min(sw, int((x + 1) / scale)));
+      unsigned sum[4] = {0, 0, 0, 0}, n = 0;
+      for (int sy = y0; sy < y1 && sy < sh; ++sy)
+        for (int sx = x0; sx < x1 && sx < sw; ++sx, ++n) {
+          const unsigned char *p = bm.buffer + ptrdiff_t(sy) * bm.pitch + sx * 4;
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      if (n == 0) continue;
+      unsigned b = sum[0] / n, gr = sum[1] / n, r = sum[2] / n, a = sum[3] / n;
+      g->argb[size_t(y) * g->width + x] = (a << 24) | (r << 16) | (gr << 8) | b;
+      g->coverage[size_t(y) * g->width + x] = uint8_t(a);
+    }
+  }
+}
+
+GlyphImage RenderLoaded(FontInstance *f, int advance) {
   if (advance < 0) return BoxGlyph(f);
   FT_GlyphSlot slot = f->face->glyph;
   GlyphImage g;
   g.advance = advance;
+  if (f->colorBitmaps && slot->format == FT_GLYPH_FORMAT_BITMAP &&
+      slot->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+    ScaleColorBitmap(slot->bitmap, f->bitmapScale, &g);
+    g.left = int(std::lround(slot->bitmap_left * f->bitmapScale));
+    g.top = int(std::lround(slot->bitmap_top * f->bitmapScale));
+    return g;
+  }
   if (FT_Render_Glyph(slot, f->antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
   const FT_Bitmap &bm = slot->bitmap;
   g.left = slot->bitmap_left;
@@ -413,8 +477,137 @@ GlyphImage Render(FontInstance *f, uint32_t cp) {
   return g;
 }
 
+GlyphImage Render(FontInstance *f, uint32_t cp) {
+  return RenderLoaded(f, LoadGlyph(f, cp));
+}
+
 int AdvanceOf(FontInstance *f, uint32_t cp) {
   return InstanceAdvance(f, cp);
+}
+
+// ---- Fallback ----
+// Characters that keep today's drawing whatever the face: controls and U+FFFD (the face's own
+// replacement glyph or a box).
+bool TakesNoFallback(uint32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
+}
+
+// Emoji blocks, for which a colour face is preferred to an earlier monochrome one.
+bool IsEmoji(uint32_t cp) {
+  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF);
+}
+
+// Fontconfig's sorted list of every face for a family, weight and slant, made once per request
+// and kept until exit (freed before fontconfig itself goes).
+FcFontSet *SortedFaces(const std::string &family, int weight, int slant) {
+  struct Lists {
+    std::map<std::string, FcFontSet *> sets;
+    ~Lists() {
+      for (auto &entry : sets)
+        if (entry.second) FcFontSetDestroy(entry.second);
+    }
+  };
+  static Lists lists;
+  std::string key = family + '\n' + std::to_string(weight) + '\n' + std::to_string(slant);
+  auto it = lists.sets.find(key);
+  if (it != lists.sets.end()) return it->second;
+  FcPattern *pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, weight);
+  FcPatternAddInteger(pat, FC_SLANT, slant);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcFontSet *set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+  FcPatternDestroy(pat);
+  lists.sets.emplace(key, set);
+  return set;
+}
+
+// The instance of a fallback face at the size of the font it stands in for.
+FontInstance *FallbackInstance(FontInstance *f, const std::string &path, int index, int weight, int slant) {
+  auto key = std::make_pair(path, index);
+  auto it = f->fallbackInstances.find(key);
+  if (it != f->fallbackInstances.end()) return it->second.get();
+  auto fb = std::make_unique<FontInstance>();
+  fb->log = f->log;
+  fb->em = f->em;
+  fb->antialias = f->antialias;
+  fb->emboldenSynth = f->metrics.weight >= FW_SEMIBOLD && weight < FC_WEIGHT_DEMIBOLD;
+  fb->italicSynth = f->log.lfItalic && slant == FC_SLANT_ROMAN;
+  fb->metrics = f->metrics;  // boxes and lines keep the font's measures
+  FT_Face face = OpenFace(path, index);
+  if (face && FT_New_Size(face, &fb->size) == 0) {
+    FT_Activate_Size(fb->size);
+    if (!FT_IS_SCALABLE(face) && FT_HAS_COLOR(face) && face->num_fixed_sizes > 0) {
+      // The smallest strike at least as big as the em (else the biggest), scaled down to it.
+      int best = 0;
+      for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        int ppem = int(face->available_sizes[i].y_ppem >> 6),
+            bestPpem = int(face->available_sizes[best].y_ppem >> 6);
+        if ((bestPpem < f->em && ppem > bestPpem) || (ppem >= f->em && ppem < bestPpem)) best = i;
+      }
+      if (FT_Select_Size(face, best) == 0) {
+        fb->face = face;
+        fb->colorBitmaps = true;
+        fb->emboldenSynth = fb->italicSynth = false;
+        fb->bitmapScale = double(f->em) / std::max(1, int(face->available_sizes[best].y_ppem >> 6));
+      }
+    } else if (FT_Set_Pixel_Sizes(face, FT_UInt(f->em), FT_UInt(f->em)) == 0) {
+      fb->face = face;
+    }
+    if (!fb->face) {
+      FT_Done_Size(fb->size);
+      fb->size = nullptr;
+    }
+  }
+  if (f->size) FT_Activate_Size(f->size);
+  return f->fallbackInstances.emplace(key, std::move(fb)).first->second.get();
+}
+
+// The face that draws a character the font's own face lacks: the first of fontconfig's sorted
+// list that has it (for emoji, the first colour face that has it, if any); null when none does.
+FontInstance *FallbackFor(FontInstance *f, uint32_t cp) {
+  if (!f->face || TakesNoFallback(cp)) return nullptr;
+  auto it = f->fallbackFor.find(cp);
+  if (it != f->fallbackFor.end()) return it->second;
+  if (!f->fallbackList) {
+    f->fallbackList = SortedFaces(f->face->family_name ? f->face->family_name : "sans-serif",
+                                  FcWeightFromOpenType(f->metrics.weight),
+                                  f->log.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  }
+  FcPattern *chosen = nullptr;
+  if (FcFontSet *set = f->fallbackList) {
+    FcPattern *first = nullptr;
+    for (int i = 0; i < set->nfont && !chosen; ++i) {
+      FcCharSet *chars = nullptr;
+      if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+          !FcCharSetHasChar(chars, cp))
+        continue;
+      FcBool color = FcFalse;
+      FcPatternGetBool(set->fonts[i], FC_COLOR, 0, &color);
+      if (!first) first = set->fonts[i];
+      if (!IsEmoji(cp) || color) chosen = set->fonts[i];
+    }
+    if (!chosen) chosen = first;
+  }
+  FontInstance *fb = nullptr;
+  FcChar8 *file = nullptr;
+  if (chosen && FcPatternGetString(chosen, FC_FILE, 0, &file) == FcResultMatch) {
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(chosen, FC_INDEX, 0, &index);
+    FcPatternGetInteger(chosen, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(chosen, FC_SLANT, 0, &slant);
+    fb = FallbackInstance(f, reinterpret_cast<const char *>(file), index, weight, slant);
+    if (!fb->face || fb->face == f->face || FT_Get_Char_Index(fb->face, cp) == 0) fb = nullptr;
+  }
+  f->fallbackFor.emplace(cp, fb);
+  return fb;
+}
+
+// The font's own face has the character (or it takes no fallback).
+bool OwnFaceHas(FontInstance *f, uint32_t cp) {
+  return !f->face || TakesNoFallback(cp) || FT_Get_Char_Index(f->face, cp) != 0;
 }
 
 }  // namespace
@@ -425,10 +618,42 @@ int InstanceAdvance(FontInstance *f, uint32_t cp) {
   if (g != f->glyphs.end()) return g->second.advance;
   auto it = f->advances.find(cp);
   if (it != f->advances.end()) return it->second;
-  int advance = LoadGlyph(f, cp);
-  if (advance < 0) advance = BoxGlyph(f).advance;
+  int advance;
+  if (FontInstance *fb = OwnFaceHas(f, cp) ? nullptr : FallbackFor(f, cp))
+    advance = InstanceAdvance(fb, cp);
+  else if ((advance = LoadGlyph(f, cp)) < 0)
+    advance = BoxGlyph(f).advance;
   f->advances.emplace(cp, advance);
   return advance;
+}
+
+FontInstance *InstanceFaceFor(FontInstance *f, uint32_t cp) {
+  if (OwnFaceHas(f, cp)) return f;
+  FontInstance *fb = FallbackFor(f, cp);
+  return fb ? fb : f;
+}
+
+bool InstanceHasChar(FontInstance *f, uint32_t cp) {
+  return f->face && FT_Get_Char_Index(f->face, cp) != 0;
+}
+
+// Made once per instance; its advances are the hinted ones that drawing uses.
+hb_font_t *InstanceShaper(FontInstance *f) {
+  if (!f->face) return nullptr;
+  FT_Activate_Size(f->size);
+  if (!f->shaper) {
+    f->shaper = hb_ft_font_create_referenced(f->face);
+    hb_ft_font_set_load_flags(f->shaper, LoadFlags(f));
+  }
+  return f->shaper;
+}
+
+double InstanceShaperScale(FontInstance *f) {
+  return f->bitmapScale;
+}
+
+int InstanceSyntheticAdvance(FontInstance *f) {
+  return f->emboldenSynth ? 1 : 0;
 }
 
 // Glyph images up to this many pixels are cached (a 512-pixel em's).
@@ -438,13 +663,26 @@ constexpr size_t kMaxCachedGlyph = 512 * 512;
 const GlyphImage &InstanceGlyph(FontInstance *f, uint32_t cp) {
   auto it = f->glyphs.find(cp);
   if (it != f->glyphs.end()) return it->second;
-  GlyphImage g = Render(f, cp);
+  FontInstance *fb = OwnFaceHas(f, cp) ? nullptr : FallbackFor(f, cp);
+  GlyphImage g = fb ? Render(fb, cp) : Render(f, cp);
   if (g.coverage.size() > kMaxCachedGlyph) {  // a huge glyph is drawn, not kept
     static GlyphImage scratch;
     scratch = std::move(g);
     return scratch;
   }
   return f->glyphs.emplace(cp, std::move(g)).first->second;
+}
+
+const GlyphImage &InstanceGlyphIndex(FontInstance *f, uint32_t index) {
+  auto it = f->indexGlyphs.find(index);
+  if (it != f->indexGlyphs.end()) return it->second;
+  GlyphImage g = RenderLoaded(f, LoadGlyphIndex(f, index));
+  if (g.coverage.size() > kMaxCachedGlyph) {
+    static GlyphImage scratch;
+    scratch = std::move(g);
+    return scratch;
+  }
+  return f->indexGlyphs.emplace(index, std::move(g)).first->second;
 }
 
 }  // namespace gdi

@@ -54,6 +54,17 @@ IconPixels ScaleIconPixels(const IconPixels &src, int w, int h);
 // the DC's clip: the pixels that SetPixel would set one by one for a half-tone, in one pass.
 void FillHalftone(HDC hdc, const RECT &rect, COLORREF color);
 
+// A cluster of a line of text: the bytes [start, end) drawn as one unit between x = left and
+// right (from the text's start); rtl when it reads right to left.
+struct TextClusterInfo {
+  int start, end;
+  int left, right;
+  bool rtl;
+};
+// The clusters of a line drawn with the DC's font, in logical order, as TextOut draws it
+// (a left-to-right paragraph). Returns the line's width.
+int GetTextClusters(HDC hdc, const char *s, int n, std::vector<TextClusterInfo> *out);
+
 // The stock system font (SYSTEM_FONT) and the default GUI font.
 HFONT SystemFont();
 

@@ -13,6 +13,8 @@
 #include "display/display.h"
 #include "gdi32/gdi_internal.h"
 
+typedef struct hb_font_t hb_font_t;  // HarfBuzz's font (hb.h)
+
 namespace gdi {
 
 // ---- The handle table ----
@@ -213,6 +215,7 @@ struct GlyphImage {
   int left = 0, top = 0;  // bitmap offset from the pen position (top: above the baseline)
   int width = 0, height = 0;
   std::vector<uint8_t> coverage;  // width * height, 0..255
+  std::vector<uint32_t> argb;     // a colour glyph's pixels, premultiplied 0xAARRGGBB; else empty
 };
 struct FontMetrics {
   int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
@@ -230,13 +233,54 @@ const FontMetrics &InstanceMetrics(FontInstance *instance);
 const GlyphImage &InstanceGlyph(FontInstance *instance, uint32_t codepoint);
 int InstanceAdvance(FontInstance *instance, uint32_t codepoint);  // without rendering
 const LOGFONTA &InstanceLogFont(FontInstance *instance);
+// The instance that draws a character: the font's own, or the fallback face that has it (the
+// font's own when none does).
+FontInstance *InstanceFaceFor(FontInstance *instance, uint32_t codepoint);
+bool InstanceHasChar(FontInstance *instance, uint32_t codepoint);
+// HarfBuzz's font for the instance, its size made the face's active one (null: no face).
+hb_font_t *InstanceShaper(FontInstance *instance);
+int InstanceSyntheticAdvance(FontInstance *instance);  // pixels a synthetic bold adds per glyph
+double InstanceShaperScale(FontInstance *instance);    // shaper units to the line (colour bitmaps)
+const GlyphImage &InstanceGlyphIndex(FontInstance *instance, uint32_t glyphIndex);
+
+// ---- Text layout (layout.cpp) ----
+// Text that needs more than one glyph per code point from left to right: marks, scripts that
+// are shaped, right-to-left text, joiners and bidirectional controls.
+bool NeedsLayout(const char *s, int n);
+// The end of the character at byte i with the marks, joiners and selectors that go with it:
+// where a line may be broken or cut.
+int ClusterEnd(const char *s, int n, int i);
+// A glyph placed on the line: an index into `font`'s face, or (byCodePoint) a code point drawn
+// as InstanceGlyph draws it. x, y: its pen position from the line's start, y upwards.
+struct PlacedGlyph {
+  FontInstance *font;
+  uint32_t id;
+  bool byCodePoint;
+  int x, y;
+};
+// A cluster: the bytes [start, end) drawn as one unit between left and right.
+struct TextCluster {
+  int start, end;
+  int left, right;
+  bool rtl;
+};
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;     // in visual order
+  std::vector<TextCluster> clusters;   // in logical order
+  int width = 0;
+};
+// Lays out a line: faces per character, bidirectional levels (the paragraph right-to-left when
+// rtl), runs of one face, script and direction shaped, runs in visual order.
+void LayOutText(FontInstance *font, const char *s, int n, bool rtl, TextLayout *out);
+void DrawLayout(const Target &t, const TextLayout &layout, int x, int baselineY, uint32_t color);
 
 // Decodes one UTF-8 character from s[i..n); returns its code point (invalid bytes give
 // U+FFFD) and advances i past it.
 uint32_t DecodeUtf8(const char *s, int n, int *i);
-// Width of a string in pixels with a font (no lpDx).
-int TextWidth(FontInstance *font, const char *s, int n);
-// Draws a string with its baseline at device (x, baselineY) in colour; honours clip.
+// Width of a string in pixels with a font (no lpDx), laid out when it needs it.
+int TextWidth(FontInstance *font, const char *s, int n, bool rtl = false);
+// Draws a string with its baseline at device (x, baselineY) in colour; honours clip. Per code
+// point, from left to right: text that needs layout goes through DrawLayout.
 void DrawGlyphRun(const Target &t, FontInstance *font, int x, int baselineY, const char *s, int n,
                   const INT *dx, uint32_t color);
 

@@ -160,6 +160,7 @@ typedef TEXTMETRICA TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 #define OPAQUE 2
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
+#define ETO_RTLREADING 0x0080
 #define TA_NOUPDATECP 0
 #define TA_UPDATECP 1
 #define TA_LEFT 0
@@ -168,6 +169,7 @@ typedef TEXTMETRICA TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 #define TA_TOP 0
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+#define TA_RTLREADING 256
 
 /* Raster operations */
 #define R2_BLACK 1
@@ -288,6 +290,8 @@ COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF color);
 BOOL WINAPI GetTextMetrics(HDC hdc, LPTEXTMETRICA lptm);
 BOOL WINAPI GetTextExtentPoint32(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
 BOOL WINAPI GetTextExtentPoint(HDC hdc, LPCSTR lpString, int c, LPSIZE psizl);
+BOOL WINAPI GetTextExtentExPoint(HDC hdc, LPCSTR lpszString, int cchString, int nMaxExtent, LPINT lpnFit,
+                                 LPINT lpnDx, LPSIZE lpSize);
 int WINAPI GetTextFace(HDC hdc, int c, LPSTR lpName);
 BOOL WINAPI TextOut(HDC hdc, int x, int y, LPCSTR lpString, int c);
 BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCSTR lpString, UINT c,
@@ -295,6 +299,7 @@ BOOL WINAPI ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *lprect, 
 #define GetTextMetricsA GetTextMetrics
 #define GetTextExtentPoint32A GetTextExtentPoint32
 #define GetTextExtentPointA GetTextExtentPoint
+#define GetTextExtentExPointA GetTextExtentExPoint
 #define GetTextFaceA GetTextFace
 #define TextOutA TextOut
 #define ExtTextOutA ExtTextOut

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "canvas.h"
 
@@ -240,9 +241,16 @@ TEST_F(DrawTextTest, EditControlLeavesOutAPartlyVisibleLastLine) {
 
 TEST_F(DrawTextTest, UnsupportedFormatsFail) {
   RECT r{0, 0, 50, 20};
-  for (UINT flag : {UINT(DT_MODIFYSTRING), UINT(DT_RTLREADING)}) {
-    SetLastError(0);
-    EXPECT_EQ(DrawText(c_.dc(), "x", -1, &r, flag), 0);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
-  }
+  SetLastError(0);
+  EXPECT_EQ(DrawText(c_.dc(), "x", -1, &r, DT_MODIFYSTRING), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+}
+
+TEST_F(DrawTextTest, RtlReadingPutsTrailingPunctuationAtTheLeft) {
+  RECT r{0, 0, 100, 20};
+  DrawText(c_.dc(), ".abc", -1, &r, DT_NOPREFIX);
+  std::vector<uint32_t> expected(c_.bits(), c_.bits() + c_.width() * c_.height());
+  c_.Fill(kWhite);
+  EXPECT_GT(DrawText(c_.dc(), "abc.", -1, &r, DT_NOPREFIX | DT_RTLREADING), 0);
+  EXPECT_EQ(std::vector<uint32_t>(c_.bits(), c_.bits() + c_.width() * c_.height()), expected);
 }

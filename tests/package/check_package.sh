@@ -115,8 +115,8 @@ PY
 
 # Dependencies come from the program's libraries; the fonts are a data dependency.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libpng16-16 libatk1.0-0 libatk-bridge2.0-0 libglib2.0-0 \
-  libdbus-1-3 fonts-liberation2; do
+for lib in libc6 libx11-6 libfreetype6 libfontconfig1 libharfbuzz0b libfribidi0 libpng16-16 libatk1.0-0 \
+  libatk-bridge2.0-0 libglib2.0-0 libdbus-1-3 fonts-liberation2; do
   printf '%s\n' "$depends" | grep -qE "(^|, )$lib( |,|$)" || fail "Depends lacks $lib: $depends"
 done
 

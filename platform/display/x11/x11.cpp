@@ -1,7 +1,9 @@
 // x11.cpp: the X11 display, the only file of the layer that includes Xlib.
 // One X window per surface, its pixels in an XImage (shared memory when the server offers
-// MIT-SHM); X events become display events in Translate. No input method: text comes from
-// the keysym through the shared table, and INCR clipboard transfers are not supported.
+// MIT-SHM); X events become display events in Translate. An input method (XIM: the server
+// XMODIFIERS names, else Xlib's local one for dead keys and compose) gives each top-level
+// window an input context; keys it does not compose get their text from the keysym through
+// the shared table. INCR clipboard transfers are not supported.
 // WINLAYER_NO_SHM=1 turns shared memory off (the end-to-end test covers both paths).
 // Sections: set-up; surfaces; window-manager properties; presenting; clipboard; events.
 // display.h comes before Xlib: Xlib's macros (FocusIn, FocusOut, None) would rename its
@@ -23,6 +25,8 @@ constexpr EventType kFocusInEvent = EventType::FocusIn, kFocusOutEvent = EventTy
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <time.h>
 #include <sys/ipc.h>
@@ -72,6 +76,7 @@ struct X11Surface : Surface {
   XImage *image = nullptr;
   bool shm = false;
   XShmSegmentInfo shmInfo{};
+  XIC ic = nullptr;  // the input context of a top-level window
 };
 
 std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
@@ -135,6 +140,7 @@ class X11Display : public Backend {
     for (::Cursor c : cursors_)
       if (c) XFreeCursor(dpy_, c);
     if (colormap_ && colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
+    if (im_) XCloseIM(im_);
     XCloseDisplay(dpy_);
   }
 
@@ -160,7 +166,33 @@ class X11Display : public Backend {
     shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) && !std::getenv("WINLAYER_NO_SHM");
     InternAtoms();
     helper_ = XCreateSimpleWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, 0);
+    OpenInputMethod();
     return wake_.ok();
+  }
+
+  // The input method that XMODIFIERS names, else the local one. Composed text is UTF-8 (the
+  // layer's text), so the method is opened under a UTF-8 character type when the process's is not.
+  void OpenInputMethod() {
+    std::string saved = setlocale(LC_CTYPE, nullptr) ? setlocale(LC_CTYPE, nullptr) : "C";
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && !setlocale(LC_CTYPE, "C.UTF-8"))
+      setlocale(LC_CTYPE, "");
+    if (XSupportsLocale()) {
+      XSetLocaleModifiers("");
+      im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+      if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+  }
+
+  // An input context for a top-level window, with the events its method wants added.
+  void CreateInputContext(X11Surface *s, long eventMask) {
+    if (!im_ || s->popup) return;
+    s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
+                      XNFocusWindow, s->window, nullptr);
+    if (!s->ic) return;
+    long filter = 0;
+    if (!XGetICValues(s->ic, XNFilterEvents, &filter, nullptr) && (filter & ~eventMask))
+      XSelectInput(dpy_, s->window, eventMask | filter);
   }
 
   bool ChooseVisual() {
@@ -265,6 +297,7 @@ class X11Display : public Backend {
       return nullptr;
     }
     SetStaticProperties(s.get(), options);
+    CreateInputContext(s.get(), attrs.event_mask);
     X11Surface *raw = s.release();
     windows_[raw->window] = raw;
     XFlush(dpy_);
@@ -272,6 +305,7 @@ class X11Display : public Backend {
   }
 
   void FreeSurface(X11Surface *s) {
+    if (s->ic) XDestroyIC(s->ic);
     FreeImage(s);
     if (s->gc) XFreeGC(dpy_, s->gc);
     XDestroyWindow(dpy_, s->window);
@@ -782,9 +816,27 @@ class X11Display : public Backend {
   }
 
   void TranslateKey(X11Surface *s, XKeyEvent &key, bool down, Event *out) {
-    char buf[32];
+    char buf[64];
     KeySym sym = NoSymbol;
-    XLookupString(&key, buf, sizeof buf, &sym, nullptr);
+    // What the input method composed (a dead key's letter, a server's text) comes as a press
+    // with its text; other keys' text comes from their keysym.
+    std::string composed;
+    if (down && s->ic) {
+      Status status = 0;
+      int n = Xutf8LookupString(s->ic, &key, buf, sizeof buf - 1, &sym, &status);
+      if (status == XBufferOverflow) {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        n = Xutf8LookupString(s->ic, &key, big.data(), n, &sym, &status);
+        if (status == XLookupChars || status == XLookupBoth)
+          composed.assign(big.data(), static_cast<size_t>(n));
+      } else if ((status == XLookupChars || status == XLookupBoth) && n > 0) {
+        composed.assign(buf, static_cast<size_t>(n));
+      }
+      if (status == XLookupNone) sym = NoSymbol;
+      if (key.keycode != 0 && status != XLookupChars) composed.clear();  // an ordinary key
+    } else {
+      XLookupString(&key, buf, sizeof buf, &sym, nullptr);
+    }
     // The key's own (unshifted) symbol names the virtual key; the keypad's depends on NumLock.
     KeySym base = XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(key.keycode), 0, 0);
     const bool keypad = sym >= 0xff80 && sym <= 0xffbd;
@@ -803,7 +855,16 @@ class X11Display : public Backend {
     out->rootX = key.x_root;
     out->rootY = key.y_root;
     out->time = static_cast<uint32_t>(key.time);
-    if (down) {
+    if (down && !composed.empty()) {
+      out->repeat = false;
+      out->text = composed;
+      if (key.keycode == 0) {  // the method's own press has no release: one follows at once
+        Event up = *out;
+        up.type = EventType::KeyUp;
+        up.text.clear();
+        pending_.push_back(up);
+      }
+    } else if (down) {
       out->repeat = !keysDown_.insert(key.keycode).second;
       out->text = KeyText(static_cast<uint32_t>(sym), out->modifiers);
     } else {
@@ -963,6 +1024,7 @@ class X11Display : public Backend {
         if (s->focused == in) return false;
         s->focused = in;
         if (!in) keysDown_.clear();  // releases may go elsewhere now
+        if (s->ic) (in ? XSetICFocus : XUnsetICFocus)(s->ic);
         Event focus;
         focus.type = in ? kFocusInEvent : kFocusOutEvent;
         focus.surface = s;
@@ -1099,6 +1161,7 @@ class X11Display : public Backend {
       while (timeoutMs == 0 ? Peek() : XPending(dpy_)) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
+        if (XFilterEvent(&ev, None)) continue;  // the input method's (a dead key, a compose step)
         if (Translate(ev, event)) return true;
         if (!pending_.empty()) break;
       }
@@ -1156,6 +1219,7 @@ class X11Display : public Backend {
   Colormap colormap_ = 0;
   bool shmAvailable_ = false;
   bool detectableRepeat_ = false;
+  XIM im_ = nullptr;
   static constexpr int kPointerShapes = static_cast<int>(PointerShape::Help) + 1;
   ::Cursor cursors_[kPointerShapes] = {};
   std::unordered_map<Window, X11Surface *> windows_;

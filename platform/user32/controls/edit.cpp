@@ -1,15 +1,18 @@
-// edit.cpp: the "Edit" class, single-line: UTF-8 text, caret and selection by mouse and keyboard,
-// horizontal scrolling, limit, undo (one level), the clipboard and the desktop's primary selection.
+// edit.cpp: the "Edit" class, single-line: UTF-8 text, caret and selection by mouse and keyboard
+// (by the clusters gdi32 draws, right-to-left parts included), horizontal scrolling, limit, undo
+// (one level), the clipboard and the desktop's primary selection.
 // Leaves out multi-line edits (ES_MULTILINE fails creation).
 //
 // Sections: state, text geometry, changing the text, selection, clipboard, drawing, message
 // handlers, window procedure, registration.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
+#include "gdi32/gdi_internal.h"
 #include "user32/controls/controls.h"
 #include "user32/window_internal.h"  // the display events a paste waits for
 
@@ -44,9 +47,12 @@ struct Edit {
   size_t undoAnchor = 0, undoCaret = 0;
   // Bytes of a character arriving as several WM_CHAR messages.
   std::string pendingChar;
-  // Prefix widths: x[i] is the width of the displayed text before the i-th character.
+  // Caret stops: the byte offset of each cluster boundary (size = clusters + 1) and the x of a
+  // caret there; the clusters as drawn, for the selection; the text's width.
   std::vector<int> xs;
-  std::vector<size_t> offsets;   // byte offset of each character boundary (size = chars + 1)
+  std::vector<size_t> offsets;
+  std::vector<gdi::TextClusterInfo> clusters;
+  int width = 0;
   bool geometryDirty = true;
   int lineHeight = 0;
 };
@@ -68,30 +74,37 @@ std::string DisplayText(const Edit *e) {
   return std::string(chars, '*');
 }
 
+// A caret stands before a cluster at its leading edge (the right one for right-to-left), and
+// after the last one at its trailing edge. A password edit's clusters are its '*'s, one per
+// character of the text.
 void UpdateGeometry(Edit *e) {
   if (!e->geometryDirty) return;
   e->geometryDirty = false;
   e->offsets.clear();
   e->xs.clear();
-  for (size_t i = 0;; i = NextCharBoundary(e->text, i)) {
-    e->offsets.push_back(i);
-    if (i >= e->text.size()) break;
-  }
   std::string shown = DisplayText(e);
   HDC hdc = GetDC(e->hwnd);
   HGDIOBJ old = SelectObject(hdc, FontOrSystem(e->font));
   TEXTMETRIC tm{};
   GetTextMetrics(hdc, &tm);
   e->lineHeight = tm.tmHeight;
-  size_t shownPos = 0;
-  for (size_t k = 0; k < e->offsets.size(); ++k) {
-    SIZE size{};
-    if (shownPos > 0) GetTextExtentPoint32(hdc, shown.c_str(), static_cast<int>(shownPos), &size);
-    e->xs.push_back(size.cx);
-    shownPos = NextCharBoundary(shown, shownPos);
-  }
+  e->width = gdi::GetTextClusters(hdc, shown.data(), static_cast<int>(shown.size()), &e->clusters);
   SelectObject(hdc, old);
   ReleaseDC(e->hwnd, hdc);
+  size_t charPos = 0;
+  for (const gdi::TextClusterInfo &c : e->clusters) {
+    e->offsets.push_back(IsPassword(e) ? charPos : static_cast<size_t>(c.start));
+    e->xs.push_back(c.rtl ? c.right : c.left);
+    charPos = NextCharBoundary(e->text, charPos);
+  }
+  e->offsets.push_back(e->text.size());
+  e->xs.push_back(e->clusters.empty() ? 0 : e->clusters.back().rtl ? e->clusters.back().left
+                                                                     : e->clusters.back().right);
+  if (IsPassword(e))  // the text's offsets of the clusters
+    for (size_t k = 0; k < e->clusters.size(); ++k) {
+      e->clusters[k].start = static_cast<int>(e->offsets[k]);
+      e->clusters[k].end = static_cast<int>(e->offsets[k + 1]);
+    }
 }
 
 void GeometryChanged(Edit *e) { e->geometryDirty = true; }
@@ -110,7 +123,30 @@ int TextX(Edit *e, size_t pos) {
 
 int TextWidth(Edit *e) {
   UpdateGeometry(e);
-  return e->xs.empty() ? 0 : e->xs.back();
+  return e->width;
+}
+
+// The cluster boundaries before and after a position (the position itself when it is one).
+size_t PrevStop(Edit *e, size_t pos) {
+  UpdateGeometry(e);
+  auto it = std::lower_bound(e->offsets.begin(), e->offsets.end(), pos);
+  return it == e->offsets.begin() ? 0 : *(it - 1);
+}
+size_t NextStop(Edit *e, size_t pos) {
+  UpdateGeometry(e);
+  auto it = std::upper_bound(e->offsets.begin(), e->offsets.end(), pos);
+  return it == e->offsets.end() ? e->text.size() : *it;
+}
+size_t SnapToStop(Edit *e, size_t pos) {
+  UpdateGeometry(e);
+  auto it = std::upper_bound(e->offsets.begin(), e->offsets.end(), pos);
+  return it == e->offsets.begin() ? 0 : *(it - 1);
+}
+
+bool AllLeftToRight(const Edit *e) {
+  for (const gdi::TextClusterInfo &c : e->clusters)
+    if (c.rtl) return false;
+  return true;
 }
 
 int VisibleWidth(const Edit *e) {
@@ -128,10 +164,17 @@ int TextOriginX(Edit *e) {
   return kMargin - e->scrollX;
 }
 
-// The character boundary nearest to client x.
+// The cluster boundary nearest to client x: in left-to-right text the one whose gap to the
+// next holds x in its left half; with right-to-left parts the caret stop nearest to x.
 size_t PosFromX(Edit *e, int x) {
   UpdateGeometry(e);
   int tx = x - TextOriginX(e);
+  if (!AllLeftToRight(e)) {
+    size_t best = 0;
+    for (size_t k = 1; k < e->xs.size(); ++k)
+      if (std::abs(e->xs[k] - tx) < std::abs(e->xs[best] - tx)) best = k;
+    return e->offsets[best];
+  }
   for (size_t k = 0; k + 1 < e->xs.size(); ++k) {
     int mid = (e->xs[k] + e->xs[k + 1]) / 2;
     if (tx < mid) return e->offsets[k];
@@ -176,8 +219,8 @@ void RestartBlink(Edit *e) {
 // ---- Selection ----
 
 void SetSelection(Edit *e, size_t anchor, size_t caret) {
-  anchor = SnapToCharBoundary(e->text, std::min(anchor, e->text.size()));
-  caret = SnapToCharBoundary(e->text, std::min(caret, e->text.size()));
+  anchor = SnapToStop(e, std::min(anchor, e->text.size()));
+  caret = SnapToStop(e, std::min(caret, e->text.size()));
   if (anchor == e->anchor && caret == e->caret) return;
   e->anchor = anchor;
   e->caret = caret;
@@ -348,6 +391,32 @@ void SetText(Edit *e, LPCSTR text) {
 
 // ---- Drawing ----
 
+// With right-to-left parts the selected clusters may lie apart: each stretch of them is
+// highlighted, and the whole line drawn again over it in the highlight colours.
+void PaintMixedSelection(Edit *e, HDC hdc, const std::string &shown, int originX, int top) {
+  std::vector<std::pair<int, int>> spans;
+  for (const gdi::TextClusterInfo &c : e->clusters)
+    if (static_cast<size_t>(c.start) >= SelStart(e) && static_cast<size_t>(c.start) < SelEnd(e))
+      spans.emplace_back(c.left, c.right);
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto &span : spans) {
+    if (!merged.empty() && span.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, span.second);
+    else
+      merged.push_back(span);
+  }
+  for (const auto &span : merged) {
+    RECT r = {originX + span.first, top, originX + span.second, top + e->lineHeight};
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    int saved = SaveDC(hdc);
+    IntersectClipRect(hdc, r.left, r.top, r.right, r.bottom);
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    TextOut(hdc, originX, top, shown.c_str(), static_cast<int>(shown.size()));
+    RestoreDC(hdc, saved);
+  }
+}
+
 void Paint(Edit *e, HDC hdc) {
   RECT rc;
   GetClientRect(e->hwnd, &rc);
@@ -366,17 +435,15 @@ void Paint(Edit *e, HDC hdc) {
   IntersectClipRect(hdc, rc.left + kMargin, rc.top, rc.right - kMargin, rc.bottom);
   TextOut(hdc, originX, top, shown.c_str(), static_cast<int>(shown.size()));
   bool showSelection = HasSelection(e) && (e->focused || (Style(e) & ES_NOHIDESEL));
-  if (showSelection) {
+  if (showSelection && !AllLeftToRight(e)) {
+    PaintMixedSelection(e, hdc, shown, originX, top);
+  } else if (showSelection) {
     size_t k0 = CharIndexOf(e, SelStart(e)), k1 = CharIndexOf(e, SelEnd(e));
     RECT sel = {originX + e->xs[k0], top, originX + e->xs[k1], top + e->lineHeight};
     FillRect(hdc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
     // The selected characters in the highlight colours, clipped to the highlight.
-    size_t b0 = 0, b1 = 0;
-    for (size_t k = 0, pos = 0; k <= k1 && k < e->offsets.size(); ++k) {
-      if (k == k0) b0 = pos;
-      if (k == k1) b1 = pos;
-      pos = NextCharBoundary(shown, pos);
-    }
+    size_t b0 = SelStart(e), b1 = SelEnd(e);
+    if (IsPassword(e)) b0 = k0, b1 = k1;  // one '*' byte a character
     int saved = SaveDC(hdc);
     IntersectClipRect(hdc, sel.left, sel.top, sel.right, sel.bottom);
     SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -457,9 +524,9 @@ void OnTimer(Edit *e, UINT_PTR id) {
     int width = VisibleWidth(e);
     size_t pos = e->caret;
     if (e->dragX < 0)
-      pos = PrevCharBoundary(e->text, pos);
+      pos = PrevStop(e, pos);
     else if (e->dragX > width + kMargin)
-      pos = NextCharBoundary(e->text, pos);
+      pos = NextStop(e, pos);
     SetSelection(e, e->anchor, pos);
   }
 }
@@ -525,13 +592,13 @@ void OnKeyDown(Edit *e, WPARAM vk) {
       if (HasSelection(e) && !shift && !ctrl)
         MoveCaret(e, SelStart(e), false);
       else
-        MoveCaret(e, ctrl ? PrevWordStart(e, e->caret) : PrevCharBoundary(e->text, e->caret), shift);
+        MoveCaret(e, ctrl ? PrevWordStart(e, e->caret) : PrevStop(e, e->caret), shift);
       break;
     case VK_RIGHT:
       if (HasSelection(e) && !shift && !ctrl)
         MoveCaret(e, SelEnd(e), false);
       else
-        MoveCaret(e, ctrl ? NextWordStart(e, e->caret) : NextCharBoundary(e->text, e->caret), shift);
+        MoveCaret(e, ctrl ? NextWordStart(e, e->caret) : NextStop(e, e->caret), shift);
       break;
     case VK_HOME: MoveCaret(e, 0, shift); break;
     case VK_END: MoveCaret(e, e->text.size(), shift); break;
@@ -542,7 +609,7 @@ void OnKeyDown(Edit *e, WPARAM vk) {
       } else if (HasSelection(e)) {
         DeleteSelection(e);
       } else if (e->caret < e->text.size()) {
-        e->anchor = NextCharBoundary(e->text, e->caret);
+        e->anchor = NextStop(e, e->caret);
         DeleteSelection(e);
       }
       break;

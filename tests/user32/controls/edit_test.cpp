@@ -194,6 +194,54 @@ TEST_F(EditTest, Utf8CharactersStayWhole) {
   EXPECT_EQ(Text(e), "\xE2\x82\xAC");
 }
 
+TEST_F(EditTest, CaretAndSelectionGoByClusterInMixedDirectionText) {
+  // "ab", e + U+0301, the Hebrew word shalom (four letters of two bytes), "cd".
+  const std::string text = "ab" "e\xCC\x81" "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D" "cd";
+  HWND e = MakeEdit(ES_AUTOHSCROLL, text.c_str(), 200);
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 0, 0);
+  std::pair<DWORD, DWORD> stops[] = {{1, 1}, {2, 2}, {5, 5}, {7, 7}};  // the accent goes with its e
+  for (auto stop : stops) {
+    Key(ks::kRight);
+    EXPECT_EQ(Sel(e), stop);
+  }
+  Key(ks::kLeft);
+  Key(ks::kLeft);
+  EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{2, 2}));
+  SendMessage(e, EM_SETSEL, 3, 4);  // inside the cluster: moved to its start
+  EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{2, 2}));
+
+  // Where the letters are drawn: the Hebrew word reads right to left after "abe\u0301".
+  HDC hdc = GetDC(e);
+  SelectObject(hdc, font_);
+  auto width = [&](const std::string &s) {
+    SIZE size{};
+    GetTextExtentPoint32(hdc, s.data(), static_cast<int>(s.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  int lead = width("ab" "e\xCC\x81"), word = width(text.substr(5, 8));
+  int shin = width(text.substr(5, 2)), lamed = width(text.substr(7, 2));
+  ReleaseDC(e, hdc);
+  int wordLeft = 1 + lead, wordRight = 1 + lead + word;
+  // A click just left of the first letter's left edge puts the caret after that letter.
+  Click(e, wordRight - shin - 1, 8);
+  EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{7, 7}));
+
+  // Selecting the first two letters highlights the word's right end, not its left.
+  SendMessage(e, EM_SETSEL, 5, 9);
+  uint32_t highlight = GetSysColor(COLOR_HIGHLIGHT);
+  highlight = ((highlight & 0xFF) << 16) | (highlight & 0xFF00) | ((highlight >> 16) & 0xFF);
+  auto highlighted = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < 16; ++y) n += PixelAt(e, x, y) == highlight;
+    return n;
+  };
+  EXPECT_GT(highlighted(wordRight - shin - lamed, wordRight), (shin + lamed) * 4);
+  EXPECT_EQ(highlighted(wordLeft, wordRight - shin - lamed), 0);
+  EXPECT_EQ(highlighted(1, wordLeft), 0);
+}
+
 TEST_F(EditTest, ReadOnlySelectsAndCopiesButDoesNotChange) {
   HWND e = MakeEdit(ES_AUTOHSCROLL | ES_READONLY, "fixed");
   SetFocus(e);
