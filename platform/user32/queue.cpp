@@ -379,7 +379,7 @@ extern "C" BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
   if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !CheckWindow(hWnd)) return FALSE;
   if (!Initialize()) return FALSE;
   if (Fetch(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)) return TRUE;
-  FlushSurfaces();
+  FlushSurfacesOncePerFrame();
   return FALSE;
 }
 
