@@ -286,7 +286,8 @@ extern "C" int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
     DeleteDC(hDC);
     return 1;
   }
-  if (info.top) MarkSurfaceDirty(info.top, info.dirty);
+  // A DC that only measured (text metrics, extents) has nothing to present.
+  if (info.top && gdi::SurfaceDCTouched(hDC)) MarkSurfaceDirty(info.top, info.dirty);
   gdi::DeleteSurfaceDC(hDC);
   return 1;
 }

@@ -209,6 +209,28 @@ TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
   user::presentFrameMs = frame;
 }
 
+// A DC taken only to measure (text metrics and extents, as an owner-drawn list's WM_MEASUREITEM
+// does on its dialog) changes nothing on the screen: the window is not presented again for it.
+TEST_F(PaintTest, ADcThatOnlyMeasuredPresentsNothing) {
+  HWND h = MakeTop("measured", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  Pump();
+  display::Surface *s = user::FromHandle(h)->surface;
+  const int before = hl::PresentCount(s);
+  HDC hdc = GetDC(h);
+  TEXTMETRIC tm;
+  SIZE size;
+  EXPECT_TRUE(GetTextMetrics(hdc, &tm));
+  EXPECT_TRUE(GetTextExtentPoint32(hdc, "Found", 5, &size));
+  ReleaseDC(h, hdc);
+  UpdateWindow(h);
+  EXPECT_EQ(hl::PresentCount(s), before) << "presented though nothing was drawn";
+  hdc = GetDC(h);
+  SetPixel(hdc, 3, 3, RGB(1, 2, 3));
+  ReleaseDC(h, hdc);
+  UpdateWindow(h);
+  EXPECT_EQ(hl::PresentCount(s), before + 1) << "what was drawn was not presented";
+}
+
 // A program that pumps with PeekMessage between the small steps of a long task presents at most
 // once a frame; what it held back goes out a frame later, when the queue sleeps, or at
 // UpdateWindow.
