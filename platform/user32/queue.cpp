@@ -273,6 +273,7 @@ void NotePaintPending() { newBits |= QS_PAINT; }
 
 bool NextDisplayEvent(display::Event *ev, int timeoutMs) {
   if (initState != 1) return false;
+  if (timeoutMs != 0) FlushSurfaces();
   return display::NextEvent(ev, timeoutMs);
 }
 

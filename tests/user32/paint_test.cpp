@@ -232,8 +232,8 @@ TEST_F(PaintTest, ADcThatOnlyMeasuredPresentsNothing) {
 }
 
 // A program that pumps with PeekMessage between the small steps of a long task presents at most
-// once a frame; what it held back goes out a frame later, when the queue sleeps, or at
-// UpdateWindow.
+// once a frame; what it held back goes out a frame later, when the queue or a modal loop waits,
+// or at UpdateWindow.
 TEST_F(PaintTest, PeekMessagePresentsAtMostOnceAFrame) {
   HWND h = MakeTop("paced", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   Pump();
@@ -268,6 +268,11 @@ TEST_F(PaintTest, PeekMessagePresentsAtMostOnceAFrame) {
   EXPECT_TRUE(GetMessage(&m, nullptr, 0, 0));
   KillTimer(h, 1);
   EXPECT_EQ(hl::PresentCount(s), before + 3) << "not presented before the queue slept";
+  change();
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  display::Event ev;
+  user::NextDisplayEvent(&ev, 1);  // a modal loop's wait
+  EXPECT_EQ(hl::PresentCount(s), before + 4) << "not presented before a modal loop waited";
   user::presentFrameMs = frame;
 }
 
