@@ -145,6 +145,7 @@ bool MakeTarget(Dc &dc, Target *t) {
     if (!dc.surface) return false;
     display::Pixels px = display::SurfacePixels(dc.surface);
     if (!px.bits) return false;
+    dc.touched = true;
     t->bits = px.bits;
     t->stride = px.stride;
     t->width = px.width;
@@ -260,6 +261,11 @@ void DeleteSurfaceDC(HDC hdc) {
 HWND SurfaceDCWindow(HDC hdc) {
   auto *dc = static_cast<Dc *>(FindObject(hdc, Kind::Dc));
   return dc && !dc->memory ? dc->hwnd : nullptr;
+}
+
+bool SurfaceDCTouched(HDC hdc) {
+  auto *dc = static_cast<Dc *>(FindObject(hdc, Kind::Dc));
+  return dc && !dc->memory && dc->touched;
 }
 
 bool GetSurfaceDCGeometry(HDC hdc, POINT *origin, RECT *clip) {

@@ -22,6 +22,9 @@ void SetSurfaceDCGeometry(HDC hdc, POINT origin, const RECT &clip);
 void DeleteSurfaceDC(HDC hdc);
 // The window a surface DC was made for, or null.
 HWND SurfaceDCWindow(HDC hdc);
+// Whether a call on the surface DC has reached the surface's pixels (drawn, or read): a DC
+// that only measured text or asked its metrics has changed nothing to present.
+bool SurfaceDCTouched(HDC hdc);
 // The DC's origin on its surface and its clip rectangle, in surface coordinates.
 bool GetSurfaceDCGeometry(HDC hdc, POINT *origin, RECT *clip);
 

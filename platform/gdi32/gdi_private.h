@@ -132,6 +132,7 @@ struct Dc : Object {
   display::Surface *surface = nullptr;  // surface DCs
   POINT origin{0, 0};                   // where device (0,0) lies on the surface
   RECT systemClip{0, 0, 0, 0};          // surface coordinates
+  bool touched = false;                 // a call has reached the surface's pixels
   HWND hwnd = nullptr;
   DcState state;
   std::vector<DcState> saved;

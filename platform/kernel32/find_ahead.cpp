@@ -252,6 +252,7 @@ struct State {
   size_t lead = 0, maxLead = 0;
   uint32_t hits = 0;
   std::atomic<uint64_t> finished{0};
+  std::atomic<uint64_t> mounts{0};  // moves on at each change of the mount table (or lost event)
   bool wake = false;                                         // a worker is to be woken
   std::vector<std::shared_ptr<const AheadListing>> dropped;  // freed once the lock is let go
   uint64_t order = 0;
@@ -501,6 +502,7 @@ void Trim(State *s) {
 // ---- Events ----
 
 void DirtyAll(State *s) {
+  s->mounts.fetch_add(1, std::memory_order_release);
   for (auto &[id, n] : s->nodes)
     if (n.stage != Stage::kQueued) n.dirty = true;
 }
@@ -678,10 +680,31 @@ bool Settled(const struct statfs &fs, const struct statx &sx) {
 
 void DrainInWorker(State *s, std::vector<int> *ignored);
 
+// What a worker knows of the file systems it has listed on, by device: whether read-ahead runs
+// there and the mount's flags. Cleared when the mount table changes (`mounts` moves on); a
+// listing made while it changes is dropped anyway.
+struct FileSystems {
+  uint64_t mounts = 0;
+  std::vector<std::pair<uint64_t, struct statfs>> known;
+  const struct statfs *Find(uint64_t dev, uint64_t now) {
+    if (now != mounts) {
+      known.clear();
+      mounts = now;
+    }
+    for (const auto &[d, fs] : known)
+      if (d == dev) return &fs;
+    return nullptr;
+  }
+};
+
 // Lists one directory: the watch, then the directory's statx, its names, each file's statx, and
 // the directory's statx again. Null when it cannot, or when it changed while being listed.
 std::shared_ptr<AheadListing> ListDirectory(State *s, DirId id, const std::string &path, char *buffer,
-                                            int64_t *began, int *wd, std::vector<int> *ignored) {
+                                            FileSystems *systems, int64_t *began, int *wd,
+                                            std::vector<int> *ignored) {
+  const uint64_t mounts = s->mounts.load(std::memory_order_acquire);
+  const struct statfs *known = systems->Find(id.dev, mounts);
+  if (known && !IsLocal(*known)) return nullptr;
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return nullptr;
   struct Closer {
@@ -689,15 +712,20 @@ std::shared_ptr<AheadListing> ListDirectory(State *s, DirId id, const std::strin
     ~Closer() { close(fd); }
   } closer{fd};
   struct statfs fs;
-  if (fstatfs(fd, &fs) != 0 || !IsLocal(fs)) return nullptr;
-  // The watch first, so that it sees every change after the directory's statx; a new one (a
-  // directory still watched is another node's, or one on its way out), and not for reads while
-  // the directory itself is read, which would only report this reading.
+  if (known) {
+    fs = *known;
+  } else if (fstatfs(fd, &fs) != 0 || !IsLocal(fs)) {
+    return nullptr;
+  }
+  // A new watch (a directory still watched is another node's, or one on its way out). It takes
+  // the directory's own reads too, which are harmless: one event for the reading here.
   char proc[40];
   snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  *wd = inotify_add_watch(s->inotifyFd, proc, (kWatchMask & ~IN_ACCESS) | IN_MASK_CREATE);
+  *wd = inotify_add_watch(s->inotifyFd, proc, kWatchMask | IN_MASK_CREATE);
   if (*wd < 0) return nullptr;
   *began = Now();
+  // The times are asked before reading too: where the file system gives a time asked for a
+  // finer grain, reading then moves the access time past them, so that a later read does not.
   struct statx self;
   if (statx(fd, "", AT_EMPTY_PATH | kFindStatxFlags, kFindStatxMask, &self) != 0) return nullptr;
   auto l = std::make_shared<AheadListing>();
@@ -706,7 +734,7 @@ std::shared_ptr<AheadListing> ListDirectory(State *s, DirId id, const std::strin
   l->mtime = self.stx_mtime;
   l->ctime = self.stx_ctime;
   if (l->dev != id.dev || l->ino != id.ino || self.stx_nlink == 0) return nullptr;
-  // The names first; files are asked for as `kRecord` candidates once reads are watched too.
+  // The names first; files are asked for as `kRecord` candidates.
   for (;;) {
     const ssize_t got = getdents64(fd, buffer, kBufferSize);
     if (got < 0) return nullptr;
@@ -735,7 +763,6 @@ std::shared_ptr<AheadListing> ListDirectory(State *s, DirId id, const std::strin
     if (l->entries.size() > kMaxEntries || BytesOf(*l) > kAheadMaxListingBytes) return nullptr;
   }
   DrainInWorker(s, ignored);  // what reading it just reported to its parent's watch, among others
-  if (inotify_add_watch(s->inotifyFd, proc, kWatchMask | IN_MASK_ADD) != *wd) return nullptr;
   for (AheadEntry &e : l->entries) {
     if (e.kind != AheadEntry::kRecord) continue;
     const char *name = l->Name(e);
@@ -755,6 +782,7 @@ std::shared_ptr<AheadListing> ListDirectory(State *s, DirId id, const std::strin
   if (statx(fd, "", AT_EMPTY_PATH | kFindStatxFlags, kFindStatxMask, &l->self) != 0 ||
       !SameTime(l->self.stx_mtime, l->mtime) || !SameTime(l->self.stx_ctime, l->ctime))
     return nullptr;
+  if (!known) systems->known.emplace_back(id.dev, fs);
   l->settled = Settled(fs, l->self);
   l->mountRoot = !(l->self.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
                  (l->self.stx_attributes & STATX_ATTR_MOUNT_ROOT);
@@ -796,6 +824,7 @@ void Finish(State *s, DirId id, int wd, std::shared_ptr<AheadListing> l, int64_t
 }
 
 void Worker(State *s, char *buffer) {
+  FileSystems systems;
   std::unique_lock lock(s->mu);
   while (!s->stop) {
     const int64_t now = Now();
@@ -844,7 +873,7 @@ void Worker(State *s, char *buffer) {
     std::shared_ptr<AheadListing> l;
     std::vector<Child> children;
     std::vector<int> ignored;
-    if (work && !path.empty()) l = ListDirectory(s, id, path, buffer, &began, &wd, &ignored);
+    if (work && !path.empty()) l = ListDirectory(s, id, path, buffer, &systems, &began, &wd, &ignored);
     if (l) children = ChildrenOf(*l, path, key);
     lock.lock();
     --s->busy;

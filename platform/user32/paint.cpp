@@ -216,7 +216,14 @@ void ForgetPaint(Window *w) {
     if (entry.second.top == w) entry.second.top = nullptr;
 }
 
+DWORD presentFrameMs = 16;
+namespace {
+DWORD lastPresent;  // when FlushSurfaces last presented something
+}
+
 void FlushSurfaces() {
+  if (dirtySurfaces.empty()) return;
+  lastPresent = Now();
   auto pending = std::move(dirtySurfaces);
   dirtySurfaces.clear();
   for (auto &[top, rect] : pending) {
@@ -228,6 +235,11 @@ void FlushSurfaces() {
     display::Rect dr{r.left, r.top, r.right - r.left, r.bottom - r.top};
     display::Present(top->surface, &dr, 1);
   }
+}
+
+void FlushSurfacesOncePerFrame() {
+  if (dirtySurfaces.empty() || Now() - lastPresent < presentFrameMs) return;
+  FlushSurfaces();
 }
 
 bool WindowRectOnSurface(HWND hwnd, RECT *out) {
@@ -274,7 +286,8 @@ extern "C" int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
     DeleteDC(hDC);
     return 1;
   }
-  if (info.top) MarkSurfaceDirty(info.top, info.dirty);
+  // A DC that only measured (text metrics, extents) has nothing to present.
+  if (info.top && gdi::SurfaceDCTouched(hDC)) MarkSurfaceDirty(info.top, info.dirty);
   gdi::DeleteSurfaceDC(hDC);
   return 1;
 }

@@ -273,6 +273,7 @@ void NotePaintPending() { newBits |= QS_PAINT; }
 
 bool NextDisplayEvent(display::Event *ev, int timeoutMs) {
   if (initState != 1) return false;
+  if (timeoutMs != 0) FlushSurfaces();
   return display::NextEvent(ev, timeoutMs);
 }
 
@@ -370,7 +371,7 @@ extern "C" BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
   if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !CheckWindow(hWnd)) return FALSE;
   if (!Initialize()) return FALSE;
   if (Fetch(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)) return TRUE;
-  FlushSurfaces();
+  FlushSurfacesOncePerFrame();
   return FALSE;
 }
 

@@ -72,6 +72,16 @@ bool WindowRectOnSurface(HWND hwnd, RECT *out);
 // read pixels right after drawing call this or pump the queue).
 void FlushSurfaces();
 
+// What the queue calls when it finds nothing while the program goes on working (PeekMessage): presents at most once a frame, so that a program that pumps between small steps
+// of a long task does not send each of its many small changes to the display on its own. A
+// change held back goes out at the first such call a frame after the last present, or at once
+// when the queue or a modal loop waits for the display (GetMessage, WaitMessage, a menu, the
+// clipboard) or the program calls UpdateWindow.
+void FlushSurfacesOncePerFrame();
+
+// The frame of FlushSurfacesOncePerFrame, in milliseconds (16 unless a test sets another).
+extern DWORD presentFrameMs;
+
 // Runs the queue until nothing is pending (sent, posted, input from the display, paint and due
 // timers), dispatching everything. Returns false if WM_QUIT was seen (it is then left pending).
 // For tests and for code that must let the screen catch up.

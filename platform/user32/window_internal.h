@@ -111,6 +111,7 @@ void QueueMouseMove(const MSG &msg);  // coalesces with a pending move of the sa
 void NotePaintPending();
 DWORD Now();
 // Waits for a display event (and handles none of them): for modal loops that read raw input.
+// What was drawn is presented before it waits.
 bool NextDisplayEvent(display::Event *ev, int timeoutMs);
 void HandleDisplayEvent(const display::Event &ev);
 

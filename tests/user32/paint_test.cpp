@@ -194,6 +194,8 @@ TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
   Pump();
   display::Surface *s = user::FromHandle(h)->surface;
   int before = hl::PresentCount(s);
+  const DWORD frame = user::presentFrameMs;
+  user::presentFrameMs = 0;  // the frame of the last present is over
   HDC hdc = GetDC(h);
   RECT r{0, 0, 10, 10};
   FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -204,6 +206,74 @@ TEST_F(PaintTest, ChangedPixelsArePresentedWhenTheQueueIsIdle) {
   EXPECT_EQ(hl::PresentCount(s), before + 1);
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(hl::PresentCount(s), before + 1);  // nothing new: nothing presented
+  user::presentFrameMs = frame;
+}
+
+// A DC taken only to measure (text metrics and extents, as an owner-drawn list's WM_MEASUREITEM
+// does on its dialog) changes nothing on the screen: the window is not presented again for it.
+TEST_F(PaintTest, ADcThatOnlyMeasuredPresentsNothing) {
+  HWND h = MakeTop("measured", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  Pump();
+  display::Surface *s = user::FromHandle(h)->surface;
+  const int before = hl::PresentCount(s);
+  HDC hdc = GetDC(h);
+  TEXTMETRIC tm;
+  SIZE size;
+  EXPECT_TRUE(GetTextMetrics(hdc, &tm));
+  EXPECT_TRUE(GetTextExtentPoint32(hdc, "Found", 5, &size));
+  ReleaseDC(h, hdc);
+  UpdateWindow(h);
+  EXPECT_EQ(hl::PresentCount(s), before) << "presented though nothing was drawn";
+  hdc = GetDC(h);
+  SetPixel(hdc, 3, 3, RGB(1, 2, 3));
+  ReleaseDC(h, hdc);
+  UpdateWindow(h);
+  EXPECT_EQ(hl::PresentCount(s), before + 1) << "what was drawn was not presented";
+}
+
+// A program that pumps with PeekMessage between the small steps of a long task presents at most
+// once a frame; what it held back goes out a frame later, when the queue or a modal loop waits,
+// or at UpdateWindow.
+TEST_F(PaintTest, PeekMessagePresentsAtMostOnceAFrame) {
+  HWND h = MakeTop("paced", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  Pump();
+  display::Surface *s = user::FromHandle(h)->surface;
+  const DWORD frame = user::presentFrameMs;
+  auto change = [&] {
+    HDC hdc = GetDC(h);
+    RECT r{0, 0, 10, 10};
+    FillRect(hdc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    ReleaseDC(h, hdc);
+  };
+  MSG m;
+  user::presentFrameMs = 0;  // every frame is over: the first change goes out at once
+  change();
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  int before = hl::PresentCount(s);
+  user::presentFrameMs = 3600 * 1000;  // no frame is over
+  for (int i = 0; i < 5; ++i) {
+    change();
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  }
+  EXPECT_EQ(hl::PresentCount(s), before) << "presented within the frame";
+  user::presentFrameMs = 0;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(hl::PresentCount(s), before + 1) << "held back past the frame";
+  user::presentFrameMs = 3600 * 1000;
+  change();
+  UpdateWindow(h);
+  EXPECT_EQ(hl::PresentCount(s), before + 2) << "UpdateWindow did not present at once";
+  change();
+  SetTimer(h, 1, 1, nullptr);  // GetMessage sleeps until it is due
+  EXPECT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  KillTimer(h, 1);
+  EXPECT_EQ(hl::PresentCount(s), before + 3) << "not presented before the queue slept";
+  change();
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  display::Event ev;
+  user::NextDisplayEvent(&ev, 1);  // a modal loop's wait
+  EXPECT_EQ(hl::PresentCount(s), before + 4) << "not presented before a modal loop waited";
+  user::presentFrameMs = frame;
 }
 
 // UpdateWindow puts what it painted on the screen at once, and a top-level that goes away has
