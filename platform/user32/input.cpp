@@ -235,6 +235,10 @@ void HandlePointerEvent(const display::Event &ev) {
         if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT || r == 0) ActivateWindow(t, WA_CLICKACTIVE);
         if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
         if (!FromHandle(hwnd)) return;
+      } else if (t == ActiveWindow() && t->surface && !t->popupSurface) {
+        // Still active here, but the display refused our last request for its keyboard (a
+        // later one of another program's won): the click asks again.
+        display::SetFocus(t->surface);
       }
       if (hit == HTCLIENT) SendParentNotify(w, mouseMsg, pt);
       if (!FromHandle(hwnd)) return;

@@ -461,8 +461,23 @@ class X11Display : public Backend {
     // Asked again, the focus would be stamped anew: a program that the manager focused since,
     // whose own request carries an earlier time, would find it refused.
     if (s->focused) return;
-    XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
+    TakeFocus(s);
     XFlush(dpy_);
+  }
+
+  // The time of the latest key or button that reached us: what the program does next is the
+  // user's doing, so its requests for the focus carry that time.
+  void NoteUserTime(const XEvent &ev) {
+    if (ev.type == KeyPress || ev.type == KeyRelease) userTime_ = ev.xkey.time;
+    if (ev.type == ButtonPress || ev.type == ButtonRelease) userTime_ = ev.xbutton.time;
+  }
+
+  // ICCCM wants a focus request stamped with the event that caused it: with the current time,
+  // one sent late (a slow program, a busy machine) would take the keyboard from a window that
+  // the manager has focused since, and make the manager's own request, stamped with an
+  // earlier time, fail. Before any input there is no such event.
+  void TakeFocus(X11Surface *s) {
+    XSetInputFocus(dpy_, s->window, RevertToParent, userTime_ ? userTime_ : CurrentTime);
   }
 
   // The cursor font's nearest shapes; the platform's animated start-up cursor is the watch.
@@ -1004,7 +1019,7 @@ class X11Display : public Backend {
         EventType change = NoteMapped(&s->wm, true);
         if (s->focusPending && !s->wm.iconic) {
           s->focusPending = false;
-          XSetInputFocus(dpy_, s->window, RevertToParent, CurrentTime);
+          TakeFocus(s);
         }
         return StateEvent(s, change, out);
       }
@@ -1023,6 +1038,8 @@ class X11Display : public Backend {
         const bool in = ev.type == FocusIn;
         if (s->focused == in) return false;
         s->focused = in;
+        // What we ask next in answer to this focus change is no longer the user's doing.
+        if (in) userTime_ = CurrentTime;
         if (!in) keysDown_.clear();  // releases may go elsewhere now
         if (s->ic) (in ? XSetICFocus : XUnsetICFocus)(s->ic);
         Event focus;
@@ -1161,6 +1178,7 @@ class X11Display : public Backend {
       while (timeoutMs == 0 ? Peek() : XPending(dpy_)) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
+        NoteUserTime(ev);
         if (XFilterEvent(&ev, None)) continue;  // the input method's (a dead key, a compose step)
         if (Translate(ev, event)) return true;
         if (!pending_.empty()) break;
@@ -1225,6 +1243,7 @@ class X11Display : public Backend {
   std::unordered_map<Window, X11Surface *> windows_;
   std::deque<Event> pending_;
   std::set<unsigned> keysDown_;  // keycodes, to mark auto-repeat
+  Time userTime_ = CurrentTime;  // of the latest key or button event
   std::string owned_[2];         // [0] CLIPBOARD, [1] PRIMARY
   bool isOwner_[2] = {false, false};
   WakePipe wake_;
