@@ -77,6 +77,8 @@ struct X11Surface : Surface {
   bool shm = false;
   XShmSegmentInfo shmInfo{};
   XIC ic = nullptr;  // the input context of a top-level window
+  bool icSpot = false;     // its style places the preedit at a spot (XIMPreeditPosition)
+  Rect spot{0, 0, 0, 0};   // SetTextInputSpot's caret: x, y and height on the surface
 };
 
 std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
@@ -184,11 +186,32 @@ class X11Display : public Backend {
     setlocale(LC_CTYPE, saved.c_str());
   }
 
-  // An input context for a top-level window, with the events its method wants added.
+  // Whether the method offers the style.
+  bool MethodOffers(XIMStyle style) {
+    XIMStyles *styles = nullptr;
+    if (XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) || !styles) return false;
+    bool offered = std::find(styles->supported_styles, styles->supported_styles + styles->count_styles,
+                             style) != styles->supported_styles + styles->count_styles;
+    XFree(styles);
+    return offered;
+  }
+
+  // An input context for a top-level window, with the events its method wants added. Where
+  // the method offers it, its preedit and candidates go at the caret (SetTextInputSpot).
   void CreateInputContext(X11Surface *s, long eventMask) {
     if (!im_ || s->popup) return;
-    s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
-                      XNFocusWindow, s->window, nullptr);
+    constexpr XIMStyle kAtSpot = XIMPreeditPosition | XIMStatusNothing;
+    if (MethodOffers(kAtSpot)) {
+      XPoint spot = SpotLocation(s);
+      XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+      s->ic = XCreateIC(im_, XNInputStyle, kAtSpot, XNClientWindow, s->window, XNFocusWindow, s->window,
+                        XNPreeditAttributes, preedit, nullptr);
+      XFree(preedit);
+      s->icSpot = s->ic != nullptr;
+    }
+    if (!s->ic)
+      s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
+                        XNFocusWindow, s->window, nullptr);
     if (!s->ic) return;
     long filter = 0;
     if (!XGetICValues(s->ic, XNFilterEvents, &filter, nullptr) && (filter & ~eventMask))
@@ -392,6 +415,7 @@ class X11Display : public Backend {
     // Reports of the X window at its old place may still be on their way: they are ours too.
     if (before.x != after.x || before.y != after.y) s->ownMoves.emplace_back(before.x, before.y);
     Reconfigure(s, before.x != after.x || before.y != after.y);
+    PlaceSpot(s);
     PresentAll(s);
     XFlush(dpy_);
   }
@@ -509,6 +533,28 @@ class X11Display : public Backend {
     XDefineCursor(dpy_, s->window, cursor);
     s->pointerShape = index;
     XFlush(dpy_);
+  }
+
+  // The preedit's spot is the caret's baseline start, in the X window's coordinates.
+  static XPoint SpotLocation(const X11Surface *s) {
+    const Rect shown = Shown(s);
+    return XPoint{static_cast<short>(s->spot.x - shown.x), static_cast<short>(s->spot.y + s->spot.height - shown.y)};
+  }
+
+  void PlaceSpot(X11Surface *s) {
+    if (!s->icSpot) return;
+    XPoint spot = SpotLocation(s);
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(s->ic, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    XFlush(dpy_);
+  }
+
+  void SetTextInputSpot(Surface *surface, int x, int y, int height) override {
+    X11Surface *s = Cast(surface);
+    if (!s || (s->spot.x == x && s->spot.y == y && s->spot.height == height)) return;
+    s->spot = Rect{x, y, 0, height};
+    PlaceSpot(s);
   }
 
   void WarpPointer(int x, int y) override {
