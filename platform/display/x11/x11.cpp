@@ -76,9 +76,9 @@ struct X11Surface : Surface {
   XImage *image = nullptr;
   bool shm = false;
   XShmSegmentInfo shmInfo{};
-  XIC ic = nullptr;  // the input context of a top-level window
-  bool icSpot = false;     // its style places the preedit at a spot (XIMPreeditPosition)
-  Rect spot{0, 0, 0, 0};   // SetTextInputSpot's caret: x, y and height on the surface
+  XIC ic = nullptr;       // the input context of a top-level window
+  bool icSpot = false;    // its style places the preedit at a spot (XIMPreeditPosition)
+  Rect spot{0, 0, 0, 0};  // SetTextInputSpot's caret: x, y and height on the surface
 };
 
 std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
@@ -143,6 +143,7 @@ class X11Display : public Backend {
       if (c) XFreeCursor(dpy_, c);
     if (colormap_ && colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
     if (im_) XCloseIM(im_);
+    if (preeditFont_) XFreeFontSet(dpy_, preeditFont_);
     XCloseDisplay(dpy_);
   }
 
@@ -183,10 +184,18 @@ class X11Display : public Backend {
       im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
       if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
     }
+    // A preedit at the caret is drawn by the method in a font set the context must name.
+    if (im_ && MethodOffers(kAtSpot)) {
+      char **missing = nullptr, *fallback = nullptr;
+      int count = 0;
+      preeditFont_ =
+          XCreateFontSet(dpy_, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,fixed", &missing, &count, &fallback);
+      if (missing) XFreeStringList(missing);
+    }
     setlocale(LC_CTYPE, saved.c_str());
   }
 
-  // Whether the method offers the style.
+  // Whether the input method offers the style.
   bool MethodOffers(XIMStyle style) {
     XIMStyles *styles = nullptr;
     if (XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) || !styles) return false;
@@ -200,10 +209,9 @@ class X11Display : public Backend {
   // the method offers it, its preedit and candidates go at the caret (SetTextInputSpot).
   void CreateInputContext(X11Surface *s, long eventMask) {
     if (!im_ || s->popup) return;
-    constexpr XIMStyle kAtSpot = XIMPreeditPosition | XIMStatusNothing;
-    if (MethodOffers(kAtSpot)) {
+    if (preeditFont_) {
       XPoint spot = SpotLocation(s);
-      XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+      XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, preeditFont_, nullptr);
       s->ic = XCreateIC(im_, XNInputStyle, kAtSpot, XNClientWindow, s->window, XNFocusWindow, s->window,
                         XNPreeditAttributes, preedit, nullptr);
       XFree(preedit);
@@ -538,7 +546,8 @@ class X11Display : public Backend {
   // The preedit's spot is the caret's baseline start, in the X window's coordinates.
   static XPoint SpotLocation(const X11Surface *s) {
     const Rect shown = Shown(s);
-    return XPoint{static_cast<short>(s->spot.x - shown.x), static_cast<short>(s->spot.y + s->spot.height - shown.y)};
+    return XPoint{static_cast<short>(s->spot.x - shown.x),
+                  static_cast<short>(s->spot.y + s->spot.height - shown.y)};
   }
 
   void PlaceSpot(X11Surface *s) {
@@ -1266,6 +1275,8 @@ class X11Display : public Backend {
   bool shmAvailable_ = false;
   bool detectableRepeat_ = false;
   XIM im_ = nullptr;
+  static constexpr XIMStyle kAtSpot = XIMPreeditPosition | XIMStatusNothing;
+  XFontSet preeditFont_ = nullptr;  // for a method that offers kAtSpot
   static constexpr int kPointerShapes = static_cast<int>(PointerShape::Help) + 1;
   ::Cursor cursors_[kPointerShapes] = {};
   std::unordered_map<Window, X11Surface *> windows_;

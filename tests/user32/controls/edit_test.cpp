@@ -445,8 +445,10 @@ namespace {
 // as it moves and the focus as it goes to another edit.
 TEST_F(EditTest, TheTextInputSpotFollowsTheCaretOfTheFocusedEdit) {
   user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 60, "Edit", 8, "MS Sans Serif");
-  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12, 10, 0x81, nullptr, "");
-  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 30, 100, 12, 11, 0x81, nullptr, "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12, 10, 0x81, nullptr,
+            "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 30, 100, 12, 11, 0x81, nullptr,
+            "");
   HWND dlg = Dialog(b.Template());
   ASSERT_TRUE(dlg);
   RECT wr;
