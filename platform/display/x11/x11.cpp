@@ -2,8 +2,9 @@
 // One X window per surface, its pixels in an XImage (shared memory when the server offers
 // MIT-SHM); X events become display events in Translate. An input method (XIM: the server
 // XMODIFIERS names, else Xlib's local one for dead keys and compose) gives each top-level
-// window an input context; keys it does not compose get their text from the keysym through
-// the shared table. INCR clipboard transfers are not supported.
+// window an input context, its preedit at the caret (SetTextInputSpot) where the method offers
+// that; keys it does not compose get their text from the keysym through the shared table.
+// INCR clipboard transfers are not supported.
 // WINLAYER_NO_SHM=1 turns shared memory off (the end-to-end test covers both paths).
 // Sections: set-up; surfaces; window-manager properties; presenting; clipboard; events.
 // display.h comes before Xlib: Xlib's macros (FocusIn, FocusOut, None) would rename its
