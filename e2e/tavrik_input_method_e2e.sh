@@ -19,6 +19,12 @@ wait_for 'xprop -root XIM_SERVERS 2>/dev/null | grep -q "@server=uim"' uim "uim-
 export XMODIFIERS=@im=uim
 
 start_tavrik
+# The bridge makes and drops windows of its own as the program connects; a search of the tree
+# that meets one going away fails, so it is tried again.
+for ((i = 0; i < 300; i++)); do
+  xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break
+  sleep 0.05
+done
 wait_main_window
 # The Directory edit (6, 17, 115 x 12 units) holds "a", the caret after it.
 ex=$((cx + $(ux 6))) ey=$((cy + $(uy 17))) ew=$(ux 115) eh=$(uy 12)
