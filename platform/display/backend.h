@@ -30,6 +30,7 @@ class Backend {
   virtual void SetIcon(Surface *surface, const uint32_t *argb, int width, int height) = 0;
   virtual void SetFocus(Surface *surface) = 0;
   virtual void SetPointerShape(Surface *surface, PointerShape shape) = 0;
+  virtual void SetTextInputSpot(Surface *surface, int x, int y, int height) = 0;
   virtual void WarpPointer(int x, int y) = 0;
   virtual void Bell() = 0;
   virtual void SetClipboardText(bool primary, const std::string &utf8) = 0;

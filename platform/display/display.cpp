@@ -182,6 +182,10 @@ void SetPointerShape(Surface *s, PointerShape shape) {
   if (gBackend && s) gBackend->SetPointerShape(s, shape);
 }
 
+void SetTextInputSpot(Surface *s, int x, int y, int height) {
+  if (gBackend && s) gBackend->SetTextInputSpot(s, x, y, height);
+}
+
 void WarpPointer(int x, int y) {
   if (gBackend) gBackend->WarpPointer(x, y);
 }

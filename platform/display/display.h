@@ -112,6 +112,9 @@ void SetIcon(Surface *surface, const uint32_t *argb, int width, int height);
 void SetFocus(Surface *surface);
 // The pointer's shape while it is over the surface.
 void SetPointerShape(Surface *surface, PointerShape shape);
+// Where text typed into the surface goes (the caret: its top-left and height, in the surface's
+// coordinates), so that an input method places its composition window there.
+void SetTextInputSpot(Surface *surface, int x, int y, int height);
 // Moves the pointer to a screen position; the move is reported like any other.
 void WarpPointer(int x, int y);
 void Bell();

@@ -73,6 +73,16 @@ Window *ActiveWindow() { return active; }
 Window *FocusWindow() { return focus; }
 Window *CaptureWindow() { return capture; }
 
+void PlaceTextInputSpot(HWND hwnd, const RECT &caret) {
+  Window *w = FromHandle(hwnd);
+  if (!w || w != focus) return;
+  Window *top = TopLevelOf(w);
+  if (!top->surface) return;
+  POINT client = ClientScreenOrigin(w), origin = WindowScreenOrigin(top);
+  display::SetTextInputSpot(top->surface, client.x - origin.x + caret.left, client.y - origin.y + caret.top,
+                            caret.bottom - caret.top);
+}
+
 bool ActivateWindow(Window *w, int how, bool fromDisplay) {
   if (!w) return false;
   w = TopLevelOf(w);

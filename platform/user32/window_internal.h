@@ -139,6 +139,9 @@ void ReactivateRestored(Window *top);
 bool RedirectFromDisabled(Window *top);
 Window *ActiveWindow();
 Window *FocusWindow();
+// The focus window's caret (client coordinates) tells the display where text goes, so that an
+// input method places its composition window there. Nothing for another window.
+void PlaceTextInputSpot(HWND hwnd, const RECT &caret);
 Window *CaptureWindow();
 
 // ---- input (input.cpp) ----

@@ -35,6 +35,7 @@ struct HeadlessSurface : Surface {
   std::vector<uint32_t> pixels;
   int presents = 0;
   PointerShape cursor = PointerShape::Arrow;
+  Rect textInputSpot{0, 0, 0, 0};  // x, y and height as SetTextInputSpot gave them
 };
 
 bool Contains(const Rect &r, int x, int y) {
@@ -255,6 +256,10 @@ class HeadlessDisplay : public Backend {
 
   void SetPointerShape(Surface *surface, PointerShape shape) override {
     if (HeadlessSurface *s = Cast(surface)) s->cursor = shape;
+  }
+
+  void SetTextInputSpot(Surface *surface, int x, int y, int height) override {
+    if (HeadlessSurface *s = Cast(surface)) s->textInputSpot = Rect{x, y, 0, height};
   }
 
   // As on X11, a warp is a pointer move like any other.
@@ -619,6 +624,11 @@ Surface *FocusedSurface() {
 PointerShape SurfacePointerShape(Surface *surface) {
   auto *s = Find(surface);
   return s ? s->cursor : PointerShape::Arrow;
+}
+
+Rect TextInputSpot(Surface *surface) {
+  auto *s = Find(surface);
+  return s ? s->textInputSpot : Rect{0, 0, 0, 0};
 }
 
 void PointerPosition(int *x, int *y) {

@@ -61,6 +61,8 @@ std::vector<uint32_t> SurfaceIcon(Surface *surface, int *width, int *height);
 Surface *FocusedSurface();
 // The pointer shape SetPointerShape gave the surface (Arrow until then).
 PointerShape SurfacePointerShape(Surface *surface);
+// The spot SetTextInputSpot last gave the surface: x, y and height (width 0); all 0 until then.
+Rect TextInputSpot(Surface *surface);
 // Where the pointer is, in screen coordinates.
 void PointerPosition(int *x, int *y);
 // Number of Present calls on the surface since it was made.

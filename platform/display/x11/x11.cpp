@@ -2,8 +2,9 @@
 // One X window per surface, its pixels in an XImage (shared memory when the server offers
 // MIT-SHM); X events become display events in Translate. An input method (XIM: the server
 // XMODIFIERS names, else Xlib's local one for dead keys and compose) gives each top-level
-// window an input context; keys it does not compose get their text from the keysym through
-// the shared table. INCR clipboard transfers are not supported.
+// window an input context, its preedit at the caret (SetTextInputSpot) where the method offers
+// that; keys it does not compose get their text from the keysym through the shared table.
+// INCR clipboard transfers are not supported.
 // WINLAYER_NO_SHM=1 turns shared memory off (the end-to-end test covers both paths).
 // Sections: set-up; surfaces; window-manager properties; presenting; clipboard; events.
 // display.h comes before Xlib: Xlib's macros (FocusIn, FocusOut, None) would rename its
@@ -76,7 +77,9 @@ struct X11Surface : Surface {
   XImage *image = nullptr;
   bool shm = false;
   XShmSegmentInfo shmInfo{};
-  XIC ic = nullptr;  // the input context of a top-level window
+  XIC ic = nullptr;       // the input context of a top-level window
+  bool icSpot = false;    // its style places the preedit at a spot (XIMPreeditPosition)
+  Rect spot{0, 0, 0, 0};  // SetTextInputSpot's caret: x, y and height on the surface
 };
 
 std::string Latin1ToUtf8(const unsigned char *data, size_t size) {
@@ -141,6 +144,7 @@ class X11Display : public Backend {
       if (c) XFreeCursor(dpy_, c);
     if (colormap_ && colormap_ != DefaultColormap(dpy_, screen_)) XFreeColormap(dpy_, colormap_);
     if (im_) XCloseIM(im_);
+    if (preeditFont_) XFreeFontSet(dpy_, preeditFont_);
     XCloseDisplay(dpy_);
   }
 
@@ -181,14 +185,42 @@ class X11Display : public Backend {
       im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
       if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
     }
+    // A preedit at the caret is drawn by the method in a font set the context must name.
+    if (im_ && MethodOffers(kAtSpot)) {
+      char **missing = nullptr, *fallback = nullptr;
+      int count = 0;
+      preeditFont_ =
+          XCreateFontSet(dpy_, "-*-*-medium-r-normal--*-*-*-*-*-*-*-*,fixed", &missing, &count, &fallback);
+      if (missing) XFreeStringList(missing);
+    }
     setlocale(LC_CTYPE, saved.c_str());
   }
 
-  // An input context for a top-level window, with the events its method wants added.
+  // Whether the input method offers the style.
+  bool MethodOffers(XIMStyle style) {
+    XIMStyles *styles = nullptr;
+    if (XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) || !styles) return false;
+    bool offered = std::find(styles->supported_styles, styles->supported_styles + styles->count_styles,
+                             style) != styles->supported_styles + styles->count_styles;
+    XFree(styles);
+    return offered;
+  }
+
+  // An input context for a top-level window, with the events its method wants added. Where
+  // the method offers it, its preedit and candidates go at the caret (SetTextInputSpot).
   void CreateInputContext(X11Surface *s, long eventMask) {
     if (!im_ || s->popup) return;
-    s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
-                      XNFocusWindow, s->window, nullptr);
+    if (preeditFont_) {
+      XPoint spot = SpotLocation(s);
+      XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, preeditFont_, nullptr);
+      s->ic = XCreateIC(im_, XNInputStyle, kAtSpot, XNClientWindow, s->window, XNFocusWindow, s->window,
+                        XNPreeditAttributes, preedit, nullptr);
+      XFree(preedit);
+      s->icSpot = s->ic != nullptr;
+    }
+    if (!s->ic)
+      s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
+                        XNFocusWindow, s->window, nullptr);
     if (!s->ic) return;
     long filter = 0;
     if (!XGetICValues(s->ic, XNFilterEvents, &filter, nullptr) && (filter & ~eventMask))
@@ -392,6 +424,7 @@ class X11Display : public Backend {
     // Reports of the X window at its old place may still be on their way: they are ours too.
     if (before.x != after.x || before.y != after.y) s->ownMoves.emplace_back(before.x, before.y);
     Reconfigure(s, before.x != after.x || before.y != after.y);
+    PlaceSpot(s);
     PresentAll(s);
     XFlush(dpy_);
   }
@@ -524,6 +557,29 @@ class X11Display : public Backend {
     XDefineCursor(dpy_, s->window, cursor);
     s->pointerShape = index;
     XFlush(dpy_);
+  }
+
+  // The preedit's spot is the caret's baseline start, in the X window's coordinates.
+  static XPoint SpotLocation(const X11Surface *s) {
+    const Rect shown = Shown(s);
+    return XPoint{static_cast<short>(s->spot.x - shown.x),
+                  static_cast<short>(s->spot.y + s->spot.height - shown.y)};
+  }
+
+  void PlaceSpot(X11Surface *s) {
+    if (!s->icSpot) return;
+    XPoint spot = SpotLocation(s);
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(s->ic, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    XFlush(dpy_);
+  }
+
+  void SetTextInputSpot(Surface *surface, int x, int y, int height) override {
+    X11Surface *s = Cast(surface);
+    if (!s || (s->spot.x == x && s->spot.y == y && s->spot.height == height)) return;
+    s->spot = Rect{x, y, 0, height};
+    PlaceSpot(s);
   }
 
   void WarpPointer(int x, int y) override {
@@ -1238,6 +1294,8 @@ class X11Display : public Backend {
   bool shmAvailable_ = false;
   bool detectableRepeat_ = false;
   XIM im_ = nullptr;
+  static constexpr XIMStyle kAtSpot = XIMPreeditPosition | XIMStatusNothing;
+  XFontSet preeditFont_ = nullptr;  // for a method that offers kAtSpot
   static constexpr int kPointerShapes = static_cast<int>(PointerShape::Help) + 1;
   ::Cursor cursors_[kPointerShapes] = {};
   std::unordered_map<Window, X11Surface *> windows_;

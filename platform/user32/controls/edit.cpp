@@ -417,6 +417,16 @@ void PaintMixedSelection(Edit *e, HDC hdc, const std::string &shown, int originX
   }
 }
 
+// The caret's pixels: only they are repainted as it blinks.
+RECT CaretRect(Edit *e) {
+  RECT rc;
+  GetClientRect(e->hwnd, &rc);
+  int x = TextOriginX(e) + TextX(e, e->caret);
+  if (x >= rc.right - kMargin) x = rc.right - kMargin - 1;
+  int top = TextTop(e);
+  return RECT{x, top, x + 1, top + e->lineHeight};
+}
+
 void Paint(Edit *e, HDC hdc) {
   RECT rc;
   GetClientRect(e->hwnd, &rc);
@@ -450,10 +460,10 @@ void Paint(Edit *e, HDC hdc) {
     TextOut(hdc, originX + e->xs[k0], top, shown.c_str() + b0, static_cast<int>(b1 - b0));
     RestoreDC(hdc, saved);
   }
-  if (e->focused && e->caretOn) {
-    int x = originX + TextX(e, e->caret);
-    if (x >= rc.right - kMargin) x = rc.right - kMargin - 1;
-    PatBlt(hdc, x, top, 1, e->lineHeight, DSTINVERT);
+  if (e->focused) {
+    RECT caret = CaretRect(e);
+    PlaceTextInputSpot(e->hwnd, caret);
+    if (e->caretOn) PatBlt(hdc, caret.left, caret.top, 1, e->lineHeight, DSTINVERT);
   }
   SelectObject(hdc, oldFont);
 }
@@ -503,16 +513,6 @@ void OnKillFocus(Edit *e) {
   e->tracking = false;
   Redraw(e);
   NotifyParent(e->hwnd, EN_KILLFOCUS);
-}
-
-// The caret's pixels: only they are repainted as it blinks.
-RECT CaretRect(Edit *e) {
-  RECT rc;
-  GetClientRect(e->hwnd, &rc);
-  int x = TextOriginX(e) + TextX(e, e->caret);
-  if (x >= rc.right - kMargin) x = rc.right - kMargin - 1;
-  int top = TextTop(e);
-  return RECT{x, top, x + 1, top + e->lineHeight};
 }
 
 void OnTimer(Edit *e, UINT_PTR id) {

@@ -440,6 +440,69 @@ TEST_F(EditTest, Screenshots) {
 namespace controltest {
 namespace {
 
+// The focused edit's caret tells the display where an input method puts its composition window:
+// in the top-level's surface coordinates (here a dialog's, below its caption), following the caret
+// as it moves and the focus as it goes to another edit.
+TEST_F(EditTest, TheTextInputSpotFollowsTheCaretOfTheFocusedEdit) {
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 60, "Edit", 8, "MS Sans Serif");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 100, 12, 10, 0x81, nullptr,
+            "");
+  b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 30, 100, 12, 11, 0x81, nullptr,
+            "");
+  HWND dlg = Dialog(b.Template());
+  ASSERT_TRUE(dlg);
+  RECT wr;
+  GetWindowRect(dlg, &wr);
+  display::Surface *surface = nullptr;
+  for (display::Surface *s : display::headless::Surfaces()) {
+    display::Rect f = display::headless::SurfaceFrame(s);
+    if (display::headless::SurfaceVisible(s) && f.x == wr.left && f.y == wr.top) surface = s;
+  }
+  ASSERT_TRUE(surface);
+  // The spot's column on the surface is the caret's: the caret inverts it while it blinks on.
+  auto caretInk = [&](const display::Rect &spot) {
+    Pump();
+    display::Pixels px = display::SurfacePixels(surface);
+    return px.bits[(spot.y + spot.height / 2) * px.stride + spot.x];
+  };
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    HWND edit;
+  } steps[] = {
+      {"the first edit takes the focus", [&] { SetFocus(GetDlgItem(dlg, 10)); }, GetDlgItem(dlg, 10)},
+      {"typing moves the caret right", [&] { Type("abc"); }, GetDlgItem(dlg, 10)},
+      {"Home moves it back", [&] { Key(ks::kHome); }, GetDlgItem(dlg, 10)},
+      {"the focus goes to the second edit", [&] { Key(ks::kTab); Type("x"); }, GetDlgItem(dlg, 11)},
+  };
+  std::vector<display::Rect> spots;
+  for (const Step &s : steps) {
+    s.act();
+    Pump();
+    ASSERT_EQ(GetFocus(), s.edit) << s.what;
+    display::Rect spot = display::headless::TextInputSpot(surface);
+    spots.push_back(spot);
+    // Inside the edit's client area on the surface.
+    RECT client;
+    GetClientRect(s.edit, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(s.edit, &origin);
+    EXPECT_GE(spot.x, origin.x - wr.left) << s.what;
+    EXPECT_LT(spot.x, origin.x - wr.left + client.right) << s.what;
+    EXPECT_GE(spot.y, origin.y - wr.top) << s.what;
+    EXPECT_LE(spot.y + spot.height, origin.y - wr.top + client.bottom) << s.what;
+    EXPECT_GT(spot.height, 0) << s.what;
+    uint32_t on = caretInk(spot);
+    SendMessage(s.edit, WM_TIMER, 1, 0);  // blink off
+    EXPECT_EQ(on, caretInk(spot) ^ 0xFFFFFFu) << s.what;
+    SendMessage(s.edit, WM_TIMER, 1, 0);
+  }
+  EXPECT_GT(spots[1].x, spots[0].x);
+  EXPECT_EQ(spots[2].x, spots[0].x);
+  EXPECT_EQ(spots[2].y, spots[0].y);
+  EXPECT_GT(spots[3].y, spots[0].y);
+}
+
 TEST_F(EditTest, TabbingIntoAnEditSelectsItsText) {
   user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 10, 10, 200, 60, "Edit", 8, "MS Sans Serif");
   b.AddItem(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 10, 30, 50, 14, IDOK, 0x80, nullptr, "OK");
