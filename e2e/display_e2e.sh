@@ -138,7 +138,11 @@ expect_line '^Restored .*surface=main'
 # Unmapped again, then restored by the program itself (Control+R, typed into the owned window
 # under the pointer): the window comes back, and the restore is reported once it is mapped.
 xdotool windowunmap "$wid"
-e2e_wait_line "$log" '^Iconified .*surface=main' 10
+# The first iconify's line is already there: wait for the second one's.
+for ((i = 0; i < 200; i++)); do
+  [ "$(grep -c '^Iconified .*surface=main' "$log")" = 2 ] && break
+  sleep 0.05
+done
 [ "$(grep -c '^Iconified .*surface=main' "$log")" = 2 ] || { show_log; e2e_fail "no second Iconified"; }
 xdotool mousemove 410 110 key ctrl+r
 expect_line '^KeyUp vk=0x52 .*surface=owned'
