@@ -19,6 +19,19 @@ namespace desktop_test {
 
 constexpr int kFileNameEdit = 0x480;  // the file dialogs' name field (edt1)
 
+// A desktop save file's first line, a group line, an item line, and the add-item command that a
+// restore sends for such an item line.
+inline constexpr char kHeader[] = "Tavrik Desktop Save File\r\n";
+inline std::string Group(const std::string &name, int items) {
+  return "\"" + name + "\",tavrik-u1.menu," + std::to_string(items) + ",1\r\n";
+}
+inline std::string ItemLine(const std::string &name, const std::string &command = "C:\\APP.EXE") {
+  return "\"" + name + "\",\"" + command + "\",C:\\WORK,C:\\APP.ICO,10,20,1,1601,1\r\n";
+}
+inline std::string AddOf(const std::string &name, const std::string &command = "C:\\APP.EXE") {
+  return "[AddItem(" + command + "," + name + ",C:\\APP.ICO,1,10,20,C:\\WORK,1601,1)]";
+}
+
 class DesktopTest : public program::MainDialogTest {
  protected:
   void SetUp() override {

@@ -9,25 +9,18 @@
 
 namespace {
 
+using desktop_test::AddOf;
 using desktop_test::DesktopTest;
+using desktop_test::Group;
+using desktop_test::ItemLine;
+using desktop_test::kHeader;
 using fake_dirarada::Fake;
 using Texts = std::vector<std::string>;
 
-const char kHeader[] = "Tavrik Desktop Save File\r\n";
 const int kReplayButtons[] = {IDC_SEARCH, IDC_ADDFILES, IDC_ABOUT, IDC_DELETEGROUP,
                               IDC_SAVEDESKTOP, IDC_RESTOREDESKTOP, IDC_LAUNCH};
 // The five of them that do not depend on the found list's selection.
 const int kAlwaysEnabled[] = {IDC_SEARCH, IDC_ABOUT, IDC_DELETEGROUP, IDC_SAVEDESKTOP, IDC_RESTOREDESKTOP};
-
-std::string Group(const std::string &name, int items) {
-  return "\"" + name + "\",tavrik-u1.menu," + std::to_string(items) + ",1\r\n";
-}
-std::string ItemLine(const std::string &name, const std::string &command = "C:\\APP.EXE") {
-  return "\"" + name + "\",\"" + command + "\",C:\\WORK,C:\\APP.ICO,10,20,1,1601,1\r\n";
-}
-std::string AddOf(const std::string &name, const std::string &command = "C:\\APP.EXE") {
-  return "[AddItem(" + command + "," + name + ",C:\\APP.ICO,1,10,20,C:\\WORK,1601,1)]";
-}
 
 class RestoreTest : public DesktopTest {
  protected:

@@ -14,9 +14,8 @@
 namespace {
 
 using desktop_test::DesktopTest;
+using desktop_test::kHeader;
 using fake_dirarada::Fake;
-
-const char kHeader[] = "Tavrik Desktop Save File\r\n";
 
 class SaveTest : public DesktopTest {
  protected:
